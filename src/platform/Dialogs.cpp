@@ -1,0 +1,198 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+std::shared_ptr<Dialogs>& current()
+{
+    static std::shared_ptr<Dialogs> d;
+    return d;
+}
+} // namespace
+
+Dialogs& Dialogs::instance()
+{
+    if (!current())
+        current() = std::make_shared<QtDialogs>();
+    return *current();
+}
+
+void Dialogs::setInstance(std::shared_ptr<Dialogs> dialogs)
+{
+    current() = std::move(dialogs);
+}
+
+QString Dialogs::qtFilter(const QString& filter)
+{
+    if (filter.isEmpty())
+        return {};
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString desc = parts[i];
+        QString pattern = parts[i + 1];
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (desc.contains(QLatin1Char('(')))
+            desc = desc.left(desc.indexOf(QLatin1Char('('))).trimmed();
+        out << QStringLiteral("%1 (%2)").arg(desc, pattern);
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+int QtDialogs::message(QWidget* parent, const QString& text, int style, const QString& title)
+{
+    QMessageBox box(parent);
+    box.setText(text);
+    box.setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
+    switch (style & 0x70) {
+    case MsgBox::Critical: box.setIcon(QMessageBox::Critical); break;
+    case MsgBox::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgBox::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case MsgBox::Information: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct B { const char* text; int result; QMessageBox::ButtonRole role; };
+    QList<B> buttons;
+    switch (style & 0x0F) {
+    case MsgBox::OKCancel: buttons = {{"确定", MsgBox::OK, QMessageBox::AcceptRole}, {"取消", MsgBox::Cancel, QMessageBox::RejectRole}}; break;
+    case MsgBox::AbortRetryIgnore: buttons = {{"中止", MsgBox::Abort, QMessageBox::RejectRole}, {"重试", MsgBox::Retry, QMessageBox::AcceptRole}, {"忽略", MsgBox::Ignore, QMessageBox::AcceptRole}}; break;
+    case MsgBox::YesNoCancel: buttons = {{"是", MsgBox::Yes, QMessageBox::YesRole}, {"否", MsgBox::No, QMessageBox::NoRole}, {"取消", MsgBox::Cancel, QMessageBox::RejectRole}}; break;
+    case MsgBox::YesNo: buttons = {{"是", MsgBox::Yes, QMessageBox::YesRole}, {"否", MsgBox::No, QMessageBox::NoRole}}; break;
+    case MsgBox::RetryCancel: buttons = {{"重试", MsgBox::Retry, QMessageBox::AcceptRole}, {"取消", MsgBox::Cancel, QMessageBox::RejectRole}}; break;
+    default: buttons = {{"确定", MsgBox::OK, QMessageBox::AcceptRole}}; break;
+    }
+    QList<QPushButton*> made;
+    for (const B& b : buttons)
+        made << box.addButton(QString::fromUtf8(b.text), b.role);
+    int def = (style & MsgBox::DefaultButton3) ? 2 : (style & MsgBox::DefaultButton2) ? 1 : 0;
+    if (def < made.size())
+        box.setDefaultButton(made[def]);
+    // Esc answers Cancel where there is one, else the only button.
+    for (int i = 0; i < buttons.size(); ++i) {
+        if (buttons[i].result == MsgBox::Cancel || buttons.size() == 1)
+            box.setEscapeButton(made[i]);
+    }
+    box.exec();
+    for (int i = 0; i < made.size(); ++i) {
+        if (box.clickedButton() == made[i])
+            return buttons[i].result;
+    }
+    return buttons.size() == 1 ? MsgBox::OK : MsgBox::Cancel;
+}
+
+std::optional<QString> QtDialogs::input(QWidget* parent, const QString& prompt, const QString& title,
+                                        const QString& defaultText)
+{
+    bool ok = false;
+    QString text = QInputDialog::getText(parent, title.isEmpty() ? QApplication::applicationName() : title,
+                                         prompt, QLineEdit::Normal, defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString QtDialogs::openFile(QWidget* parent, const QString& title, const QString& initialPath,
+                            const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, title, initialPath, qtFilter(filter));
+}
+
+QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString& initialPath,
+                            const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, title, initialPath, qtFilter(filter));
+}
+
+QString QtDialogs::browseFolder(QWidget* parent, const QString& prompt, const QString& initialFolder)
+{
+    return QFileDialog::getExistingDirectory(parent, prompt, initialFolder);
+}
+
+QStringList ScriptedDialogs::messages() const
+{
+    QStringList out;
+    for (const Shown& s : shown) {
+        if (s.kind == QLatin1String("message"))
+            out << s.text;
+    }
+    return out;
+}
+
+int ScriptedDialogs::messageCount() const
+{
+    return static_cast<int>(messages().size());
+}
+
+const ScriptedDialogs::Shown* ScriptedDialogs::lastMessage() const
+{
+    for (auto it = shown.crbegin(); it != shown.crend(); ++it) {
+        if (it->kind == QLatin1String("message"))
+            return &*it;
+    }
+    return nullptr;
+}
+
+int ScriptedDialogs::message(QWidget*, const QString& text, int style, const QString& title)
+{
+    Shown s{QStringLiteral("message"), text, title, style, {}, {}};
+    shown << s;
+    if (onShow)
+        onShow(s);
+    if (!messageAnswers.isEmpty())
+        return messageAnswers.takeFirst();
+    switch (style & 0x0F) {
+    case MsgBox::AbortRetryIgnore: return MsgBox::Abort;
+    case MsgBox::YesNoCancel:
+    case MsgBox::YesNo: return MsgBox::Yes;
+    case MsgBox::RetryCancel: return MsgBox::Retry;
+    default: return MsgBox::OK;
+    }
+}
+
+std::optional<QString> ScriptedDialogs::input(QWidget*, const QString& prompt, const QString& title,
+                                              const QString& defaultText)
+{
+    Shown s{QStringLiteral("input"), prompt, title, 0, defaultText, {}};
+    shown << s;
+    if (onShow)
+        onShow(s);
+    if (!inputAnswers.isEmpty())
+        return inputAnswers.takeFirst();
+    return std::nullopt;
+}
+
+QString ScriptedDialogs::nextFile()
+{
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
+
+QString ScriptedDialogs::openFile(QWidget*, const QString& title, const QString& initialPath, const QString& filter)
+{
+    Shown s{QStringLiteral("open"), {}, title, 0, initialPath, filter};
+    shown << s;
+    if (onShow)
+        onShow(s);
+    return nextFile();
+}
+
+QString ScriptedDialogs::saveFile(QWidget*, const QString& title, const QString& initialPath, const QString& filter)
+{
+    Shown s{QStringLiteral("save"), {}, title, 0, initialPath, filter};
+    shown << s;
+    if (onShow)
+        onShow(s);
+    return nextFile();
+}
+
+QString ScriptedDialogs::browseFolder(QWidget*, const QString& prompt, const QString& initialFolder)
+{
+    Shown s{QStringLiteral("folder"), prompt, {}, 0, initialFolder, {}};
+    shown << s;
+    if (onShow)
+        onShow(s);
+    return nextFile();
+}

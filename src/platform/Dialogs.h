@@ -1,0 +1,103 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+// Message box styles and results with the original numbers.
+namespace MsgBox {
+enum Style : int {
+    OKOnly = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5,
+    Critical = 16, Question = 32, Exclamation = 48, Information = 64,
+    DefaultButton2 = 256, DefaultButton3 = 512,
+};
+enum Result : int { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+}
+
+// Every message box, question, input box and file dialog goes through this interface,
+// so tests can script the answers and read back what was shown.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // Shows a message; style is buttons + icon + default button. An empty title shows the
+    // application's name. Returns one of MsgBox::Result.
+    virtual int message(QWidget* parent, const QString& text, int style = MsgBox::OKOnly,
+                        const QString& title = QString()) = 0;
+    // An input box; nullopt when cancelled.
+    virtual std::optional<QString> input(QWidget* parent, const QString& prompt, const QString& title,
+                                         const QString& defaultText = QString()) = 0;
+    // File dialogs take filters in the original "description|pattern|description|pattern" form
+    // and return "" when cancelled.
+    virtual QString openFile(QWidget* parent, const QString& title, const QString& initialPath,
+                             const QString& filter) = 0;
+    virtual QString saveFile(QWidget* parent, const QString& title, const QString& initialPath,
+                             const QString& filter) = 0;
+    virtual QString browseFolder(QWidget* parent, const QString& prompt, const QString& initialFolder) = 0;
+
+    // The one instance the programs use; Qt dialogs unless replaced.
+    static Dialogs& instance();
+    // Replaces the instance (tests); nullptr returns to the Qt dialogs.
+    static void setInstance(std::shared_ptr<Dialogs> dialogs);
+
+    // "desc|*.a|desc2|*.b" -> "desc (*.a);;desc2 (*.b)" as Qt's dialogs take it.
+    static QString qtFilter(const QString& filter);
+};
+
+// Qt's own dialogs.
+class QtDialogs : public Dialogs {
+public:
+    int message(QWidget* parent, const QString& text, int style = MsgBox::OKOnly,
+                const QString& title = QString()) override;
+    std::optional<QString> input(QWidget* parent, const QString& prompt, const QString& title,
+                                 const QString& defaultText = QString()) override;
+    QString openFile(QWidget* parent, const QString& title, const QString& initialPath,
+                     const QString& filter) override;
+    QString saveFile(QWidget* parent, const QString& title, const QString& initialPath,
+                     const QString& filter) override;
+    QString browseFolder(QWidget* parent, const QString& prompt, const QString& initialFolder) override;
+};
+
+// Dialogs for tests: records every call and answers from queues. With an empty queue a message
+// answers its first button (OK, Abort, Yes or Retry), an input and a file dialog are cancelled.
+class ScriptedDialogs : public Dialogs {
+public:
+    struct Shown {
+        QString kind; // "message", "input", "open", "save", "folder"
+        QString text; // message text or prompt
+        QString title;
+        int style = 0;
+        QString initial;
+        QString filter;
+        int icon() const { return style & 0x70; }
+        int buttons() const { return style & 0x0F; }
+    };
+
+    QList<Shown> shown;
+    QList<int> messageAnswers;
+    QList<std::optional<QString>> inputAnswers;
+    QStringList fileAnswers;   // open, save and folder dialogs take answers from here
+    std::function<void(const Shown&)> onShow; // runs while a dialog is "open"
+
+    QStringList messages() const;
+    int messageCount() const;
+    const Shown* lastMessage() const;
+
+    int message(QWidget* parent, const QString& text, int style = MsgBox::OKOnly,
+                const QString& title = QString()) override;
+    std::optional<QString> input(QWidget* parent, const QString& prompt, const QString& title,
+                                 const QString& defaultText = QString()) override;
+    QString openFile(QWidget* parent, const QString& title, const QString& initialPath,
+                     const QString& filter) override;
+    QString saveFile(QWidget* parent, const QString& title, const QString& initialPath,
+                     const QString& filter) override;
+    QString browseFolder(QWidget* parent, const QString& prompt, const QString& initialFolder) override;
+
+private:
+    QString nextFile();
+};

@@ -1,0 +1,8 @@
+#pragma once
+#include <QString>
+
+// Maps the Windows font names of layouts and windows ("宋体", "黑体", "楷体_GB2312", "Tahoma"...)
+// to installed faces. Call once after the application object exists.
+namespace FontSubstitution {
+void install();
+}

@@ -1,0 +1,172 @@
+#include "ProfileFile.h"
+
+#include "AnsiCodec.h"
+#include "AppPaths.h"
+
+#include <QFile>
+#include <QList>
+#include <QSaveFile>
+
+namespace {
+
+struct Lines {
+    QList<QByteArray> lines; // without line ends
+    QByteArray eol = "\r\n";
+    bool endsWithEol = true;
+};
+
+Lines readLines(const QString& path, bool* exists)
+{
+    Lines result;
+    QFile f(path);
+    *exists = f.open(QIODevice::ReadOnly);
+    if (!*exists)
+        return result;
+    QByteArray data = f.readAll();
+    if (data.contains("\r\n"))
+        result.eol = "\r\n";
+    else if (data.contains('\n'))
+        result.eol = "\n";
+    result.endsWithEol = data.isEmpty() || data.endsWith('\n');
+    result.lines = data.split('\n');
+    if (!data.isEmpty() && data.endsWith('\n'))
+        result.lines.removeLast();
+    if (data.isEmpty())
+        result.lines.clear();
+    for (QByteArray& l : result.lines) {
+        if (l.endsWith('\r'))
+            l.chop(1);
+    }
+    return result;
+}
+
+// The section name of a "[name]" line, or a null string for other lines.
+QString sectionOf(const QByteArray& line)
+{
+    QByteArray t = line.trimmed();
+    if (!t.startsWith('['))
+        return {};
+    int close = t.indexOf(']');
+    QByteArray name = close < 0 ? t.mid(1) : t.mid(1, close - 1);
+    return AnsiCodec::toUnicode(name.trimmed());
+}
+
+bool keyOf(const QByteArray& line, QString* key, QByteArray* value)
+{
+    int eq = line.indexOf('=');
+    if (eq < 0)
+        return false;
+    QByteArray k = line.left(eq).trimmed();
+    if (k.startsWith(';'))
+        return false;
+    *key = AnsiCodec::toUnicode(k);
+    if (value)
+        *value = line.mid(eq + 1);
+    return true;
+}
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// [first, end) of the lines after the section header; first == -1 when the section is missing.
+std::pair<int, int> findSection(const QList<QByteArray>& lines, const QString& section)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        QString s = sectionOf(lines[i]);
+        if (!s.isNull() && sameName(s, section)) {
+            int j = i + 1;
+            while (j < lines.size() && sectionOf(lines[j]).isNull())
+                ++j;
+            return {i + 1, j};
+        }
+    }
+    return {-1, -1};
+}
+
+bool badName(const QString& name)
+{
+    return name.trimmed().isEmpty() || name.contains(QLatin1Char('=')) || name.contains(QLatin1Char(']'))
+        || name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QString ProfileFile::getString(const QString& section, const QString& key, const QString& defaultValue,
+                               const QString& fileName, int bufferBytes)
+{
+    bool exists = false;
+    Lines file = readLines(AppPaths::normalize(fileName), &exists);
+    QByteArray found;
+    bool have = false;
+    if (exists) {
+        auto [first, end] = findSection(file.lines, section);
+        for (int i = first; first >= 0 && i < end; ++i) {
+            QString k;
+            QByteArray v;
+            if (keyOf(file.lines[i], &k, &v) && sameName(k, key)) {
+                found = v.trimmed();
+                if (found.size() >= 2 && ((found.startsWith('"') && found.endsWith('"'))
+                                          || (found.startsWith('\'') && found.endsWith('\''))))
+                    found = found.mid(1, found.size() - 2);
+                have = true;
+                break;
+            }
+        }
+    }
+    if (!have)
+        found = AnsiCodec::fromUnicode(defaultValue);
+    return AnsiCodec::toUnicode(AnsiCodec::truncate(found, std::max(0, bufferBytes - 1)));
+}
+
+bool ProfileFile::writeString(const QString& section, const QString& key, const QString& value,
+                              const QString& fileName)
+{
+    if (badName(section) || badName(key))
+        return false;
+    QString clean = value;
+    clean.remove(QLatin1Char('\r'));
+    clean.remove(QLatin1Char('\n'));
+    const QString path = AppPaths::normalize(fileName);
+    bool exists = false;
+    Lines file = readLines(path, &exists);
+    const QByteArray entry = AnsiCodec::fromUnicode(key.trimmed()) + '=' + AnsiCodec::fromUnicode(clean);
+
+    auto [first, end] = findSection(file.lines, section);
+    if (first < 0) {
+        if (!file.lines.isEmpty() && !file.lines.last().trimmed().isEmpty())
+            file.lines.append(QByteArray());
+        file.lines.append('[' + AnsiCodec::fromUnicode(section.trimmed()) + ']');
+        file.lines.append(entry);
+    } else {
+        bool replaced = false;
+        int lastContent = first - 1;
+        for (int i = first; i < end; ++i) {
+            QString k;
+            if (keyOf(file.lines[i], &k, nullptr) && sameName(k, key)) {
+                QByteArray existingKey = file.lines[i].left(file.lines[i].indexOf('=')).trimmed();
+                file.lines[i] = existingKey + '=' + AnsiCodec::fromUnicode(clean);
+                replaced = true;
+                break;
+            }
+            if (!file.lines[i].trimmed().isEmpty())
+                lastContent = i;
+        }
+        if (!replaced)
+            file.lines.insert(lastContent + 1, entry);
+    }
+
+    QByteArray out;
+    for (int i = 0; i < file.lines.size(); ++i) {
+        out += file.lines[i];
+        if (i + 1 < file.lines.size() || file.endsWithEol)
+            out += file.eol;
+    }
+    QSaveFile save(path);
+    if (!save.open(QIODevice::WriteOnly))
+        return false;
+    if (save.write(out) != out.size())
+        return false;
+    return save.commit();
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class ScriptedDialogs;
+class RecordingLauncher;
+
+// A fresh program folder for one test: AppPaths points at it, ModMain is reset, and the
+// dialogs and the launcher are scripted. Everything returns to normal on destruction.
+class TempProgramFolder {
+public:
+    TempProgramFolder();
+    ~TempProgramFolder();
+
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& relative) const;
+    // Writes a file below the folder (folders are created).
+    void write(const QString& relative, const QByteArray& bytes) const;
+    QByteArray read(const QString& relative) const;
+    // Copies a file of the built program folder (build/bin) in, e.g. "post.mdb" or "ini/C5.ini".
+    bool copyFromBuild(const QString& relative) const;
+
+    ScriptedDialogs& dialogs() { return *m_dialogs; }
+    RecordingLauncher& launcher() { return *m_launcher; }
+
+private:
+    QTemporaryDir m_dir;
+    std::shared_ptr<ScriptedDialogs> m_dialogs;
+    std::shared_ptr<RecordingLauncher> m_launcher;
+};

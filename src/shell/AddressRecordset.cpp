@@ -1,0 +1,384 @@
+#include "AddressRecordset.h"
+
+#include "Database.h"
+#include "modFunction.h"
+
+#include "platform/RuntimeError.h"
+#include "platform/SqliteDb.h"
+
+namespace {
+// "Either BOF or EOF is True, or the current record has been deleted."
+constexpr long kNoCurrentRecord = 3021;
+
+QString fieldText(const QVariant& v)
+{
+    return v.isValid() && !v.isNull() ? v.toString() : QString();
+}
+}
+
+// --- AddressFilter ---
+
+AddressFilter AddressFilter::idEquals(const QString& id)
+{
+    AddressFilter f;
+    f.m_kind = Kind::IdEquals;
+    f.m_id = id.trimmed().toLongLong(&f.m_idValid);
+    return f;
+}
+
+AddressFilter AddressFilter::contains(const QString& name, const QString& unit)
+{
+    if (name.isEmpty() && unit.isEmpty())
+        return none();
+    AddressFilter f;
+    f.m_kind = Kind::Contains;
+    f.m_a = name;
+    f.m_b = unit;
+    return f;
+}
+
+AddressFilter AddressFilter::sameAddress(const QString& unit, const QString& name, const QString& addr)
+{
+    AddressFilter f;
+    f.m_kind = Kind::SameAddress;
+    f.m_a = unit;
+    f.m_b = name;
+    f.m_c = addr;
+    return f;
+}
+
+bool AddressFilter::accepts(const QVariantList& row) const
+{
+    auto field = [&row](int pos) { return pos < row.size() ? row[pos] : QVariant(); };
+    switch (m_kind) {
+    case Kind::None:
+        return true;
+    case Kind::IdEquals: {
+        bool ok = false;
+        const qint64 id = field(PostColumn::Id).toLongLong(&ok);
+        return m_idValid && ok && id == m_id;
+    }
+    case Kind::Contains: {
+        // A Null field contains nothing.
+        auto has = [&](int pos, const QString& part) {
+            if (part.isEmpty())
+                return true;
+            const QVariant v = field(pos);
+            return v.isValid() && !v.isNull() && v.toString().contains(part, Qt::CaseInsensitive);
+        };
+        return has(PostColumn::Name, m_a) && has(PostColumn::Unit, m_b);
+    }
+    case Kind::SameAddress:
+        return fieldText(field(PostColumn::Unit)) == m_a && fieldText(field(PostColumn::Name)) == m_b
+            && fieldText(field(PostColumn::Addr)) == m_c;
+    }
+    return false;
+}
+
+// --- AddressRecordset ---
+
+const QStringList& AddressRecordset::columnNames()
+{
+    static const QStringList names = {
+        QStringLiteral("id"),       QStringLiteral("post_unit"), QStringLiteral("post_name"),
+        QStringLiteral("post_headship"), QStringLiteral("post_tel"), QStringLiteral("post_code"),
+        QStringLiteral("post_addr"), QStringLiteral("post_city"),
+    };
+    return names;
+}
+
+int AddressRecordset::columnPosition(const QString& name)
+{
+    const QStringList& names = columnNames();
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString AddressRecordset::orderColumn(int sortByColumn, const QString& sortColumnName)
+{
+    if (sortByColumn == 0)
+        return QStringLiteral("id");
+    const QString column = FieldOfCaption(sortColumnName);
+    // Only a column of post can name the order.
+    return columnPosition(column) > 0 ? column : QStringLiteral("id");
+}
+
+AddressRecordset::AddressRecordset(std::shared_ptr<Database> db, int sortByColumn, const QString& sortColumnName)
+    : m_db(std::move(db)), m_orderBy(orderColumn(sortByColumn, sortColumnName))
+{
+    if (!m_db)
+        throw RuntimeError(kNoCurrentRecord, QStringLiteral("AddressRecordset"), QStringLiteral("no database"));
+    load();
+}
+
+void AddressRecordset::load()
+{
+    QString sql = QStringLiteral("SELECT id, post_unit, post_name, post_headship, post_tel, post_code, post_addr, "
+                                 "post_city FROM post ORDER BY ");
+    if (m_orderBy == QLatin1String("id"))
+        sql += QStringLiteral("id");
+    else
+        sql += m_orderBy + QStringLiteral(" COLLATE ") + QString::fromLatin1(SqliteDb::pinyinCollation())
+             + QStringLiteral(", id");
+    m_rows = m_db->query(sql).rows;
+    m_adding = false;
+    m_newRow.clear();
+    m_changes.clear();
+    rebuildView();
+}
+
+void AddressRecordset::rebuildView()
+{
+    m_view.clear();
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_filter.accepts(m_rows[i]))
+            m_view << i;
+    m_pos = 0;
+    m_deletedCurrent = false;
+}
+
+void AddressRecordset::requery()
+{
+    flushPending();
+    load();
+}
+
+void AddressRecordset::setFilter(const AddressFilter& filter)
+{
+    flushPending();
+    m_filter = filter;
+    rebuildView();
+}
+
+bool AddressRecordset::eof() const
+{
+    return !m_deletedCurrent && m_pos >= m_view.size();
+}
+
+bool AddressRecordset::bof() const
+{
+    return !m_deletedCurrent && (m_pos < 0 || m_view.isEmpty());
+}
+
+void AddressRecordset::moveFirst()
+{
+    flushPending();
+    m_deletedCurrent = false;
+    m_pos = 0;
+}
+
+void AddressRecordset::moveLast()
+{
+    flushPending();
+    m_deletedCurrent = false;
+    m_pos = m_view.isEmpty() ? 0 : static_cast<int>(m_view.size()) - 1;
+}
+
+void AddressRecordset::moveNext()
+{
+    flushPending();
+    if (m_deletedCurrent) {
+        // The row that followed the deleted one already sits at m_pos.
+        m_deletedCurrent = false;
+        return;
+    }
+    if (m_pos < m_view.size())
+        ++m_pos;
+}
+
+void AddressRecordset::movePrevious()
+{
+    flushPending();
+    m_deletedCurrent = false;
+    if (m_pos >= 0)
+        --m_pos;
+}
+
+bool AddressRecordset::moveToId(qint64 id)
+{
+    flushPending();
+    m_deletedCurrent = false;
+    for (int i = 0; i < m_view.size(); ++i) {
+        if (m_rows[m_view[i]][PostColumn::Id].toLongLong() == id) {
+            m_pos = i;
+            return true;
+        }
+    }
+    m_pos = static_cast<int>(m_view.size());
+    return false;
+}
+
+void AddressRecordset::noCurrentRow() const
+{
+    throw RuntimeError(kNoCurrentRecord, QStringLiteral("AddressRecordset"),
+                       QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+}
+
+int AddressRecordset::currentIndex() const
+{
+    if (m_deletedCurrent || m_pos < 0 || m_pos >= m_view.size())
+        noCurrentRow();
+    return m_view[m_pos];
+}
+
+QVariant AddressRecordset::value(int position) const
+{
+    if (position < 0 || position >= PostColumn::Count)
+        throw RuntimeError(3265, QStringLiteral("AddressRecordset"),
+                           QStringLiteral("Item cannot be found in the collection corresponding to the requested "
+                                          "name or ordinal."));
+    if (m_adding)
+        return m_newRow.value(position);
+    for (const auto& change : m_changes)
+        if (change.first == position)
+            return change.second;
+    const QVariant v = m_rows[currentIndex()].value(position);
+    return v.isNull() ? QVariant() : v;
+}
+
+QVariant AddressRecordset::value(const QString& column) const
+{
+    return value(columnPosition(column));
+}
+
+QString AddressRecordset::text(int position) const
+{
+    return fieldText(value(position));
+}
+
+QString AddressRecordset::text(const QString& column) const
+{
+    return fieldText(value(column));
+}
+
+qint64 AddressRecordset::id() const
+{
+    return value(PostColumn::Id).toLongLong();
+}
+
+QVariantList AddressRecordset::currentRow() const
+{
+    QVariantList row;
+    for (int i = 0; i < PostColumn::Count; ++i)
+        row << value(i);
+    return row;
+}
+
+QList<QVariantList> AddressRecordset::rows() const
+{
+    QList<QVariantList> out;
+    out.reserve(m_view.size());
+    for (int i : m_view)
+        out << m_rows[i];
+    return out;
+}
+
+void AddressRecordset::addNew()
+{
+    if (editPending())
+        update();
+    m_adding = true;
+    m_newRow = QVariantList(PostColumn::Count);
+}
+
+void AddressRecordset::setValue(int position, const QVariant& value)
+{
+    if (position == PostColumn::Id)
+        throw RuntimeError(-2147217887L, QStringLiteral("AddressRecordset"),
+                           QStringLiteral("The field id cannot be written."));
+    if (position < 1 || position >= PostColumn::Count)
+        throw RuntimeError(3265, QStringLiteral("AddressRecordset"),
+                           QStringLiteral("Item cannot be found in the collection corresponding to the requested "
+                                          "name or ordinal."));
+    if (m_adding) {
+        m_newRow[position] = value;
+        return;
+    }
+    currentIndex(); // a current row is needed
+    for (auto& change : m_changes) {
+        if (change.first == position) {
+            change.second = value;
+            return;
+        }
+    }
+    m_changes.append({position, value});
+}
+
+void AddressRecordset::setValue(const QString& column, const QVariant& value)
+{
+    setValue(columnPosition(column), value);
+}
+
+void AddressRecordset::update()
+{
+    const QStringList& names = columnNames();
+    if (m_adding) {
+        QStringList cols;
+        QStringList marks;
+        QVariantList params;
+        for (int i = 1; i < PostColumn::Count; ++i) {
+            cols << names[i];
+            marks << QStringLiteral("?");
+            params << m_newRow[i];
+        }
+        m_db->exec(QStringLiteral("INSERT INTO post (%1) VALUES (%2)").arg(cols.join(u','), marks.join(u',')),
+                   params);
+        const qint64 id = m_db->lastInsertId();
+        QVariantList row = m_newRow;
+        row[PostColumn::Id] = QVariant(static_cast<qlonglong>(id));
+        m_rows << row;
+        m_view << static_cast<int>(m_rows.size()) - 1;
+        m_pos = static_cast<int>(m_view.size()) - 1;
+        m_deletedCurrent = false;
+        m_adding = false;
+        m_newRow.clear();
+        return;
+    }
+    if (m_changes.isEmpty())
+        return;
+    const int index = currentIndex();
+    QStringList sets;
+    QVariantList params;
+    for (const auto& change : m_changes) {
+        sets << names[change.first] + QStringLiteral("=?");
+        params << change.second;
+    }
+    params << m_rows[index][PostColumn::Id];
+    m_db->exec(QStringLiteral("UPDATE post SET %1 WHERE id=?").arg(sets.join(u',')), params);
+    for (const auto& change : m_changes)
+        m_rows[index][change.first] = change.second;
+    m_changes.clear();
+}
+
+void AddressRecordset::flushPending()
+{
+    if (editPending())
+        update();
+}
+
+void AddressRecordset::cancelUpdate()
+{
+    m_adding = false;
+    m_newRow.clear();
+    m_changes.clear();
+}
+
+void AddressRecordset::deleteCurrent()
+{
+    if (m_adding) {
+        // Deleting a row not yet written drops it.
+        cancelUpdate();
+        return;
+    }
+    cancelUpdate();
+    const int index = currentIndex();
+    m_db->exec(QStringLiteral("DELETE FROM post WHERE id=?"), {m_rows[index][PostColumn::Id]});
+    m_rows.removeAt(index);
+    m_view.removeAt(m_pos);
+    for (int& i : m_view)
+        if (i > index)
+            --i;
+    m_deletedCurrent = true;
+}

@@ -1,0 +1,144 @@
+#include "EnvelopeFieldMap.h"
+
+#include "PrintField.h"
+#include "PrintTarget.h"
+
+#include "shell/ModMain.h"
+
+#include <optional>
+
+namespace {
+
+QString col(const QStringList& row, int c)
+{
+    return c < row.size() ? row.at(c) : QString();
+}
+
+std::optional<double> plus(std::optional<double> a, double b)
+{
+    if (!a)
+        return std::nullopt;
+    return *a + b;
+}
+
+class Drawer {
+public:
+    Drawer(const RenderContext& ctx, PrintTarget& target)
+        : m_ctx(ctx), m_target(target)
+    {
+    }
+
+    const QString& FL(int f, int p) const { return m_ctx.layout.at(f, p); }
+    std::optional<double> num(int f, int p) const { return CellNumber(FL(f, p)); }
+
+    // One call with the field's own cells.
+    void field(int f, const QString& text, std::optional<double> x, const QString& wrap = QString(),
+               double rightEdge = 0.0)
+    {
+        PrintField(m_target, x, FL(f, Fld::FldTop), m_ctx.leftOffset, m_ctx.topOffset, text, FL(f, Fld::FldFont),
+                   FL(f, Fld::FldSize), FL(f, Fld::FldBold), FL(f, Fld::FldItalic), FL(f, Fld::FldPrint), rightEdge,
+                   wrap, m_ctx.preview);
+    }
+    void field(int f, const QString& text) { field(f, text, num(f, Fld::FldLeft)); }
+    void wrapped(int f, const QString& text) { field(f, text, num(f, Fld::FldLeft), FL(f, Fld::FldWrapLen)); }
+
+    // Up to six characters, one a box, at the field's digit pitch.
+    void boxes(int f, const QString& code)
+    {
+        const auto x = num(f, Fld::FldLeft);
+        const auto pitch = num(f, Fld::FldDigitPitch);
+        for (int k = 0; k < 6; ++k) {
+            const QString ch = k < code.size() ? code.mid(k, 1) : QString();
+            field(f, ch, x && pitch ? std::optional<double>(*x + *pitch * k) : std::nullopt);
+        }
+    }
+
+    // The parts both layouts share: address, title behind the name, recipient postal code.
+    void common(const QStringList& row)
+    {
+        const qsizetype nameLen = Graphemes(col(row, JobColumn::Name)).size();
+        wrapped(1, col(row, JobColumn::Addr));
+        const auto nameX = num(2, Fld::FldLeft);
+        const auto pitch = num(2, Fld::FldCharPitch);
+        field(3, col(row, JobColumn::Headship),
+              nameX && pitch ? std::optional<double>(*nameX + nameLen * *pitch) : std::nullopt);
+        boxes(4, col(row, JobColumn::Code));
+    }
+
+    void ems(const QStringList& row)
+    {
+        using namespace EmsField;
+        const auto& extra = m_ctx.emsExtra;
+        wrapped(RcptUnit, col(row, JobColumn::Unit));
+        field(RcptName, col(row, JobColumn::Name));
+        field(RcptTel, col(row, JobColumn::Tel));
+        field(SendUnit, m_ctx.sender[1]);
+        wrapped(SendAddr, m_ctx.sender[0]);
+        boxes(SendCode, m_ctx.sender[3]);
+        field(SendName, m_ctx.sender[2]);
+        field(SendTel, m_ctx.sender[4]);
+        field(Carrier, extra[EmsIndex::Carrier]);
+        field(RcptCity, col(row, JobColumn::City));
+
+        const QString tick = QStringLiteral("√");
+        const QString& contents = extra[EmsIndex::ContentsType];
+        const double shift = contents == QLatin1String("1") ? 10.5 : contents == QLatin1String("2") ? 27.0 : 0.0;
+        field(Contents, tick, plus(num(Contents, Fld::FldLeft), shift));
+
+        for (int g = 0; g < 3; ++g) {
+            const int f = Goods1 + g;
+            field(f, extra[EmsIndex::Goods1 + g]);
+            field(f, extra[EmsIndex::Quantity1 + g], plus(num(f, Fld::FldLeft), 50.0));
+        }
+
+        const QString& insured = extra[EmsIndex::Insured];
+        const auto flag = CellNumber(insured);
+        if (!insured.isEmpty() && flag && *flag == 1.0) {
+            const auto x = num(Insured, Fld::FldLeft);
+            QString tickTop = FL(Insured, Fld::FldTop);
+            if (m_ctx.preview) {
+                const auto top = CellNumber(tickTop);
+                tickTop = top ? QString::number(*top - 2.0, 'g', 15) : QString();
+            }
+            PrintField(m_target, x, tickTop, m_ctx.leftOffset, m_ctx.topOffset, tick, FL(Insured, Fld::FldFont),
+                       QStringLiteral("14"), QStringLiteral("1"), FL(Insured, Fld::FldItalic),
+                       FL(Insured, Fld::FldPrint), 0.0, QString(), m_ctx.preview);
+            const QString digits = CapitalDigits(extra[EmsIndex::Amount]);
+            for (int k = 0; k < 5; ++k)
+                field(Insured, digits.mid(k, 1), plus(x, 29.0 + m_ctx.pricePitch * k));
+        }
+    }
+
+    void standard(const QStringList& row)
+    {
+        using namespace StdField;
+        const QStringList name = Graphemes(col(row, JobColumn::Name));
+        const auto nameX = num(RcptName, Fld::FldLeft);
+        const auto pitch = num(RcptName, Fld::FldCharPitch);
+        for (int k = 0; k < name.size(); ++k)
+            field(RcptName, name.at(k), nameX && pitch ? std::optional<double>(*nameX + *pitch * k) : std::nullopt);
+        wrapped(RcptUnit, col(row, JobColumn::Unit));
+        for (int f : {SendUnit, SendAddr}) {
+            const auto align = CellNumber(FL(f, Fld::FldRightAlign));
+            const double edge = align && *align != 0.0 ? m_ctx.rightEdge : 0.0;
+            field(f, f == SendUnit ? m_ctx.sender[1] : m_ctx.sender[0], num(f, Fld::FldLeft), QString(), edge);
+        }
+        boxes(SendCode, m_ctx.sender[3]);
+    }
+
+private:
+    const RenderContext& m_ctx;
+    PrintTarget& m_target;
+};
+
+} // namespace
+
+void renderEnvelope(const RenderContext& ctx, const QStringList& row, PrintTarget& target)
+{
+    Drawer d(ctx, target);
+    d.common(row);
+    if (ctx.kind == 0)
+        d.ems(row);
+    else
+        d.standard(row);
+}

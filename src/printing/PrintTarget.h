@@ -1,0 +1,108 @@
+#pragma once
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class QPainter;
+class QPaintDevice;
+
+// A surface that envelopes are drawn on, in twips (1440 a inch) from the surface's top-left
+// corner. Text is placed by the top of its line; widths and heights are measured on the
+// surface itself.
+class PrintTarget {
+public:
+    virtual ~PrintTarget() = default;
+
+    virtual void setFont(const QString& name, double pointSize, bool bold, bool italic) = 0;
+    // Width of s in the current font, twips.
+    virtual double textWidth(const QString& s) = 0;
+    // Height of one line of the current font, twips.
+    virtual double lineHeight() = 0;
+    // Writes s with the top of its line at yTop.
+    virtual void drawText(double x, double yTop, const QString& s) = 0;
+    // Starts the next page; false when the device refused.
+    virtual bool newPage() { return true; }
+};
+
+// Draws through a QPainter on any paint device; twips become device pixels here only
+// (the painter is never scaled, so fonts keep their device size).
+class PainterTarget : public PrintTarget {
+public:
+    // The painter must be active on device for the life of this object.
+    PainterTarget(QPainter* painter, QPaintDevice* device);
+
+    void setFont(const QString& name, double pointSize, bool bold, bool italic) override;
+    double textWidth(const QString& s) override;
+    double lineHeight() override;
+    void drawText(double x, double yTop, const QString& s) override;
+
+    // Draws with another painter or device from now on (a new page starts afresh).
+    void setPainter(QPainter* painter, QPaintDevice* device);
+    QPainter* painter() const { return m_painter; }
+    double pixelsPerTwipX() const { return m_sx; }
+    double pixelsPerTwipY() const { return m_sy; }
+
+private:
+    void applyFont();
+
+    QPainter* m_painter = nullptr;
+    QPaintDevice* m_device = nullptr;
+    double m_sx = 1.0;
+    double m_sy = 1.0;
+    QFont m_font;
+    bool m_fontApplied = false;
+    double m_ascent = 0.0;
+    double m_lineSpacing = 0.0;
+    std::unique_ptr<class QFontMetricsF> m_metrics;
+};
+
+// A picture at 96 dpi (15 twips a pixel), as the preview draws on.
+class ImageTarget : public PainterTarget {
+public:
+    // Width and height in pixels; the picture starts white, or with background drawn over it.
+    ImageTarget(int width, int height, const QImage& background = QImage());
+    ~ImageTarget() override;
+
+    // Ends drawing and gives the picture.
+    QImage image();
+
+private:
+    QImage m_image;
+    std::unique_ptr<QPainter> m_ownPainter;
+};
+
+// Records what is drawn, with fixed metrics: a wide (CJK) character is one em (20 twips a
+// point) wide, any other half of that, and a line is one em high. For tests of placement.
+class RecordingTarget : public PrintTarget {
+public:
+    struct Item {
+        double x = 0;
+        double y = 0;
+        QString text;
+        QString font;
+        double size = 0;
+        bool bold = false;
+        bool italic = false;
+        int page = 0;
+    };
+
+    QList<Item> items;
+    int page = 0;
+
+    void setFont(const QString& name, double pointSize, bool bold, bool italic) override;
+    double textWidth(const QString& s) override;
+    double lineHeight() override;
+    void drawText(double x, double yTop, const QString& s) override;
+    bool newPage() override;
+
+    QStringList texts() const;
+
+private:
+    QString m_font;
+    double m_size = 0;
+    bool m_bold = false;
+    bool m_italic = false;
+};

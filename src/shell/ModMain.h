@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class Database;
@@ -47,6 +48,12 @@ struct ModMain {
     // The database connection and the address recordset behind the main list.
     std::shared_ptr<Database> DbConn;
     std::shared_ptr<AddressRecordset> PostRs;
+    // The main window's copies of sort/value and sort/name, read once at load; DbRestart
+    // reopens PostRs with them.
+    int SortByColumn = 0;
+    QString SortColumnName;
+    // Run by DbRestart after it reopened DbConn and PostRs (the main window refills its list).
+    std::function<void()> OnDbRestart;
 
     // Replaces the job when rows holds at least one row; otherwise sets PrintCount to 0 and
     // keeps the old rows.

@@ -245,6 +245,7 @@ FlatButton::FlatButton(QWidget* parent, const Ambient& ambient)
     m_caption = ambient.displayName;
     m_pictureHover = Picture::empty();
     m_normalPicture = Picture::empty();
+    setMinimumSize(10, 10);
     resize(75, 25);
 }
 
@@ -858,6 +859,8 @@ void FlatButton::mouseDownStep(int button, int shift, float x, float y)
 void FlatButton::mousePressEvent(QMouseEvent* e)
 {
     const QPointF pos = e->position();
+    if (rect().contains(pos.toPoint()))
+        hoverOn(ControlCodes::shiftState(e->modifiers())); // the pointer is over us, whatever came before
     mouseDownStep(ControlCodes::mouseButton(e->button()), ControlCodes::shiftState(e->modifiers()),
                   float(pos.x()), float(pos.y()));
     e->accept();

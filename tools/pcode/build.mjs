@@ -91,7 +91,7 @@ function emit(province, city, tel, code, py) {
 // since district names repeat across the country.
 function place(province, city, county) {
   if (!county) return { label: city, py: initials(baseName(city)) };
-  if (MUNICIPALITIES.has(province) || !county.endsWith('区') || county.endsWith('林区')
+  if (MUNICIPALITIES.has(province) || !county.endsWith('区')
       || county.startsWith(baseName(city))) {
     return { label: county, py: initials(baseName(county)) };
   }
@@ -104,15 +104,119 @@ function emitPlace(province, city, county, code, tel) {
   emit(province, p.label, tel, code, p.py);
 }
 
+// --- reference lists, corrected ----------------------------------------------------------------
 const curated = readTsv(join(here, 'curated.tsv'));
 const curatedProvinces = new Set(curated.map((r) => r[0]));
+
+const areaCodes = new Map(readCsv(join(refDir, 'areacodes-by-city.csv')).map(([name, code]) => [name, code]));
+// province -> Map(city -> { counties: Map(name -> {code, tel}), code, tel, single })
+const provinces = new Map();
+function cityOf(p, c, create = false) {
+  if (!provinces.has(p)) provinces.set(p, new Map());
+  const cities = provinces.get(p);
+  if (!cities.has(c)) {
+    if (!create) { problems.push(`fixes: no city ${p} ${c}`); return null; }
+    cities.set(c, { counties: new Map(), code: '', tel: '', single: false });
+  }
+  return cities.get(c);
+}
+for (const [p, c, county, code] of readCsv(join(refDir, 'postcodes-by-county.csv'))) {
+  if (curatedProvinces.has(p) || !PROVINCES.includes(p)) continue;
+  const city = cityOf(p, c, true);
+  if (!city.counties.has(county)) city.counties.set(county, { code: code || '', tel: '' });
+}
+
+function countyOf(city, p, c, name) {
+  const k = city && city.counties.get(name);
+  if (!k) problems.push(`fixes: no county ${p} ${c} ${name}`);
+  return k;
+}
+for (const [op, p, c, a, b, x] of readTsv(join(here, 'fixes.tsv'))) {
+  const city = op === 'single' ? cityOf(p, c, true) : cityOf(p, c);
+  if (!city) continue;
+  switch (op) {
+    case 'drop':
+      for (const name of a.split(/\s+/)) {
+        if (!city.counties.delete(name)) problems.push(`fixes: no county ${p} ${c} ${name}`);
+      }
+      break;
+    case 'rename': {
+      const k = countyOf(city, p, c, a);
+      if (!k) break;
+      city.counties.delete(a);
+      city.counties.set(b, { ...k, code: x || k.code });
+      break;
+    }
+    case 'code': { const k = countyOf(city, p, c, a); if (k) k.code = b; break; }
+    case 'tel': { const k = countyOf(city, p, c, a); if (k) k.tel = b; break; }
+    case 'add': city.counties.set(a, { code: b, tel: '' }); break;
+    case 'move': {
+      const k = countyOf(city, p, c, a);
+      if (!k) break;
+      city.counties.delete(a);
+      cityOf(p, b, true).counties.set(a, k);
+      break;
+    }
+    case 'city': {
+      const cities = provinces.get(p);
+      if (!city.tel && areaCodes.has(c)) city.tel = areaCodes.get(c);
+      const target = cities.get(a);
+      if (target) { // merge into an existing city of the new name
+        for (const [n, k] of city.counties) target.counties.set(n, k);
+      } else {
+        cities.set(a, city);
+      }
+      cities.delete(c);
+      break;
+    }
+    case 'citycode': city.code = a; break;
+    case 'citytel': city.tel = a; break;
+    case 'single':
+      city.single = true;
+      city.counties.clear();
+      city.code = a;
+      if (b) city.tel = b;
+      break;
+    default: problems.push(`fixes: unknown op ${op}`);
+  }
+}
+
+// The city's own postal code: its urban districts' code (lowest, to the hundred), else that of
+// its county-level cities, else of all its counties.
+function cityCode(name, city) {
+  if (city.code) return city.code;
+  const all = [...city.counties].filter(([, k]) => /^\d{6}$/.test(k.code));
+  const districts = all.filter(([n]) => n.endsWith('区'));
+  const towns = all.filter(([n]) => n.endsWith('市'));
+  const pick = districts.length ? districts : towns.length ? towns : all;
+  if (!pick.length) { problems.push(`no postal code for ${name}`); return ''; }
+  const low = pick.map(([, k]) => k.code).sort()[0];
+  return low.slice(0, 4) + '00';
+}
+
+const derived = [];
 for (const prov of PROVINCES) {
   if (curatedProvinces.has(prov)) {
     for (const [p, city, county, code, tel] of curated) {
       if (p === prov) emitPlace(p, city, county || '', code || '', tel || '');
     }
+    continue;
+  }
+  const cities = provinces.get(prov) || new Map();
+  for (const [name, city] of cities) {
+    if (!city.single && city.counties.size === 0) continue;
+    const tel = city.tel || areaCodes.get(name) || '';
+    if (!tel) problems.push(`no area code for ${prov} ${name}`);
+    const code = cityCode(name, city);
+    if (!city.code) derived.push(`${prov} ${name} ${code}`);
+    emitPlace(prov, name, '', code, tel);
+    for (const [county, k] of city.counties) {
+      if (!k.code) problems.push(`no postal code for ${prov} ${name} ${county}`);
+      emitPlace(prov, name, county, k.code, k.tel || tel);
+    }
   }
 }
+if (args.includes('--derived')) console.log(derived.join('\n'));
 
 for (const [continent, country, tel] of readTsv(join(here, 'abroad.tsv'))) {
   if (!CONTINENTS.includes(continent)) problems.push(`unknown continent ${continent}`);

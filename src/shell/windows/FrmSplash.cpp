@@ -12,7 +12,7 @@ FrmSplash::FrmSplash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("FrmSplash"));
-    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    setAttribute(Qt::WA_QuitOnClose, false); // closing it early never ends start-up
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(4230 / 15, 2955 / 15);
     m_background = Artwork::picture(QStringLiteral("splash"), size());

@@ -1,0 +1,79 @@
+#include "ModMainStartup.h"
+
+#include "FrmAbout.h"
+#include "FrmSplash.h"
+#include "frmmain.h"
+#include "platform/AppPaths.h"
+#include "platform/Dialogs.h"
+#include "platform/InstanceChannel.h"
+#include "shell/AppVersion.h"
+#include "shell/ModMain.h"
+#include "shell/modFunction.h"
+
+#include <QApplication>
+
+namespace {
+std::function<void(QWidget*)>& missingHandler()
+{
+    static std::function<void(QWidget*)> h;
+    return h;
+}
+
+void defaultMissingDatabase(QWidget* parent)
+{
+    Q_UNUSED(parent);
+}
+}
+
+void ModMainStartup::setMissingDatabaseHandler(std::function<void(QWidget*)> handler)
+{
+    missingHandler() = std::move(handler);
+}
+
+bool ModMainStartup::RestoreMissingDatabase(QWidget* parent)
+{
+    if (FileInFolder(AppPaths::programFolder(), QStringLiteral("post.mdb")))
+        return false;
+    if (missingHandler())
+        missingHandler()(parent);
+    else
+        defaultMissingDatabase(parent);
+    return true;
+}
+
+void ModMainStartup::WriteVersion()
+{
+    ModMain::get().Ini.WriteIni(QStringLiteral("version"), QStringLiteral("ver"), AppVersion::text(), OptionIniPath());
+}
+
+std::unique_ptr<frmmain> ModMainStartup::Main(InstanceChannel& channel)
+{
+    // 1. One copy only.
+    if (channel.start() == InstanceChannel::State::AlreadyRunning) {
+        Dialogs::instance().message(nullptr, alreadyRunningText(), MsgBox::OKOnly | MsgBox::Exclamation,
+                                    QStringLiteral("提醒"));
+        return nullptr;
+    }
+    // 2. A missing database.
+    RestoreMissingDatabase(nullptr);
+    // 3. and 4. Settings and the version for the updater.
+    ModMain& mm = ModMain::get();
+    WriteVersion();
+    // 5. Shared state.
+    mm.CurrentKind = 0;
+    mm.IsAdding = 0;
+    FrmAbout::installAboutHandler();
+    // 6. The splash while the main window loads.
+    auto splash = std::make_unique<FrmSplash>();
+    splash->showAndPaint();
+    auto main = std::make_unique<frmmain>();
+    const bool loaded = main->Load();
+    splash->hide();
+    splash.reset();
+    if (!loaded)
+        return nullptr;
+    // 7. The main window; the updater's close request takes the ordinary way out.
+    QObject::connect(&channel, &InstanceChannel::closeRequested, main.get(), &frmmain::closeRequest);
+    main->show();
+    return main;
+}

@@ -1,0 +1,719 @@
+#include "frmmain.h"
+
+#include "AddressListModel.h"
+#include "Artwork.h"
+#include "FrmAbout.h"
+#include "FrmOldEnvelope.h"
+#include "platform/AppPaths.h"
+#include "platform/Dialogs.h"
+#include "platform/Launcher.h"
+#include "platform/RuntimeError.h"
+#include "shell/AddressRecordset.h"
+#include "shell/AppVersion.h"
+#include "shell/Database.h"
+#include "shell/ModMain.h"
+#include "shell/modFunction.h"
+
+#include "BuildInfo.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+
+namespace {
+std::function<void(const QString&, QWidget*)>& windowRunner()
+{
+    static std::function<void(const QString&, QWidget*)> runner;
+    return runner;
+}
+
+QString optionIni()
+{
+    return OptionIniPath();
+}
+
+// Toolbar: key, tool tip and style (1 button, 2 separator, 0 placeholder) of buttons 1..25.
+struct ToolButtonInfo {
+    const char* key;
+    const char* tip;
+    int style;
+};
+const ToolButtonInfo kButtons[frmmain::ButtonCount] = {
+    {"View", "查看当前记录", 1}, {"", "", 2}, {"new", "添加一条记录", 1}, {"edit", "修改当前记录", 1},
+    {"delete", "删除当前记录", 1}, {"", "", 2}, {"printset", "页边距设置", 1}, {"preview", "preview", 1},
+    {"print", "打印选中记录", 1}, {"", "", 2}, {"printAll", "打印全部记录", 1}, {"", "", 2},
+    {"printed", "已打印记录", 1}, {"", "", 2}, {"find", "查找记录", 1}, {"codefind", "邮政编码、区号查询", 1},
+    {"", "", 2}, {"", "", 0}, {"", "", 2}, {"web", "作者网站", 1}, {"mail", "给作者发邮件", 1},
+    {"", "", 2}, {"content", "帮助", 1}, {"", "", 2}, {"exit", "退出", 1},
+};
+} // namespace
+
+void frmmain::setWindowRunner(std::function<void(const QString&, QWidget*)> runner)
+{
+    windowRunner() = std::move(runner);
+}
+
+frmmain::frmmain(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmmain"));
+    setWindowIcon(Artwork::windowIcon());
+    setWindowTitle(Artwork::productTitle());
+    resize(800, 560);
+    for (int i = 1; i <= ButtonCount; ++i)
+        m_buttonEnabled[i] = !(i == 1 || i == 5 || i == 8 || i == 9);
+
+    buildMenus();
+    buildToolbar();
+    buildList();
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    PBDb = new QProgressBar(StatusBar1);
+    PBDb->setObjectName(QStringLiteral("PBDb"));
+    PBDb->setMaximumWidth(240);
+    PBDb->setVisible(false);
+    StatusBar1->addWidget(PBDb);
+    setStatusBar(StatusBar1);
+    StatusBar1->hide();
+}
+
+frmmain::~frmmain()
+{
+    if (TrayArea)
+        TrayArea->hide();
+}
+
+// ---------------------------------------------------------------- construction
+
+QAction* frmmain::addItem(QMenu* menu, const QString& menuName, int index, const QString& caption,
+                          const QKeySequence& shortcut)
+{
+    QAction* a = nullptr;
+    if (caption == QLatin1String("-")) {
+        a = menu->addSeparator();
+    } else {
+        a = menu->addAction(caption);
+        if (!shortcut.isEmpty())
+            a->setShortcut(shortcut);
+    }
+    a->setObjectName(QStringLiteral("%1_%2").arg(menuName).arg(index));
+    m_items[menuName].append(a);
+    return a;
+}
+
+void frmmain::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    auto make = [this, bar](const QString& name, const QString& title, bool inBar) {
+        QMenu* m = inBar ? bar->addMenu(title) : new QMenu(title, this);
+        m->setObjectName(name);
+        m_menus.insert(name, m);
+        return m;
+    };
+
+    QMenu* file = make(QStringLiteral("FileMenu"), QStringLiteral("文件(&F)"), true);
+    addItem(file, "FileMenu", 0, QStringLiteral("页面设置"));
+    addItem(file, "FileMenu", 1, QStringLiteral("打印地址簿"), QKeySequence(QStringLiteral("Ctrl+P")));
+    addItem(file, "FileMenu", 2, QStringLiteral("-"));
+    addItem(file, "FileMenu", 3, QStringLiteral("从EXCEL导入地址"));
+    addItem(file, "FileMenu", 4, QStringLiteral("导出地址到EXCEL"));
+    addItem(file, "FileMenu", 5, QStringLiteral("-"));
+    connect(addItem(file, "FileMenu", 6, QStringLiteral("退出")), &QAction::triggered, this, &frmmain::cmdExit);
+
+    QMenu* edit = make(QStringLiteral("Editmenu"), QStringLiteral("编辑(&E)"), true);
+    addItem(edit, "Editmenu", 0, QStringLiteral("添加记录"), QKeySequence(QStringLiteral("Ctrl+A")));
+    addItem(edit, "Editmenu", 1, QStringLiteral("修改记录"), QKeySequence(QStringLiteral("Ctrl+E")));
+    addItem(edit, "Editmenu", 2, QStringLiteral("删除记录"), QKeySequence(QStringLiteral("Ctrl+D")));
+    addItem(edit, "Editmenu", 3, QStringLiteral("-"));
+    addItem(edit, "Editmenu", 4, QStringLiteral("已打印记录"));
+    addItem(edit, "Editmenu", 5, QStringLiteral("-"));
+    addItem(edit, "Editmenu", 6, QStringLiteral("查询记录"), QKeySequence(Qt::Key_F3));
+    connect(addItem(edit, "Editmenu", 7, QStringLiteral("刷新"), QKeySequence(Qt::Key_F5)), &QAction::triggered,
+            this, &frmmain::cmdRefresh);
+    connect(edit, &QMenu::aboutToShow, this, &frmmain::onEditMenuShow);
+
+    QMenu* tool = make(QStringLiteral("ToolMenu"), QStringLiteral("工具(&T)"), true);
+    connect(addItem(tool, "ToolMenu", 0, QStringLiteral("压缩数据库")), &QAction::triggered, this,
+            &frmmain::cmdCompact);
+    connect(addItem(tool, "ToolMenu", 1, QStringLiteral("恢复数据库")), &QAction::triggered, this,
+            &frmmain::RestoreDatabase);
+    connect(addItem(tool, "ToolMenu", 2, QStringLiteral("备份数据库")), &QAction::triggered, this,
+            [this] { runWindow(QStringLiteral("FrmDbBackup")); });
+    addItem(tool, "ToolMenu", 3, QStringLiteral("-"));
+    addItem(tool, "ToolMenu", 4, QStringLiteral("查询邮政编码、区号"), QKeySequence(Qt::Key_F12));
+    connect(addItem(tool, "ToolMenu", 5, QStringLiteral("新旧格式信封对照")), &QAction::triggered, this,
+            [this] { runWindow(QStringLiteral("FrmOldEnvelope")); });
+
+    QMenu* option = make(QStringLiteral("Optionmenu"), QStringLiteral("设置(&O)"), true);
+    addItem(option, "Optionmenu", 0, QStringLiteral("选项"));
+    addItem(option, "Optionmenu", 1, QStringLiteral("用户信息"));
+    addItem(option, "Optionmenu", 2, QStringLiteral("-"));
+
+    QMenu* help = make(QStringLiteral("HelpMenu"), QStringLiteral("帮助(&H)"), true);
+    connect(addItem(help, "HelpMenu", 0, QStringLiteral("内容"), QKeySequence(Qt::Key_F1)), &QAction::triggered,
+            this, &frmmain::cmdHelp);
+    connect(addItem(help, "HelpMenu", 1, QStringLiteral("在线升级")), &QAction::triggered, this,
+            &frmmain::cmdUpdate);
+    connect(addItem(help, "HelpMenu", 2, QStringLiteral("网站")), &QAction::triggered, this, &frmmain::cmdWeb);
+    addItem(help, "HelpMenu", 3, QStringLiteral("-"));
+    connect(addItem(help, "HelpMenu", 4, QStringLiteral("关于...")), &QAction::triggered, this,
+            [this] { runWindow(QStringLiteral("FrmAbout")); });
+
+    // The two hidden top menus, shown only as pop-ups.
+    m_trayMenu = make(QStringLiteral("SysTrayMenu"), QStringLiteral("托盘"), false);
+    connect(addItem(m_trayMenu, "SysTrayMenu", 0, QStringLiteral("主窗口")), &QAction::triggered, this,
+            &frmmain::cmdTrayMainWindow);
+    connect(addItem(m_trayMenu, "SysTrayMenu", 1, QStringLiteral("升级")), &QAction::triggered, this,
+            &frmmain::cmdUpdate);
+    addItem(m_trayMenu, "SysTrayMenu", 2, QStringLiteral("-"));
+    connect(addItem(m_trayMenu, "SysTrayMenu", 3, QStringLiteral("退出")), &QAction::triggered, this,
+            &frmmain::cmdExit);
+
+    m_popMenu = make(QStringLiteral("popmenu"), QStringLiteral("弹出菜单"), false);
+    const char* pop[] = {"打印", "-", "打印所有记录", "-", "打印预览", "-", "添加记录", "修改记录",
+                         "删除记录", "-", "查询记录", "刷新"};
+    for (int i = 0; i < 12; ++i)
+        addItem(m_popMenu, "popmenu", i, QString::fromUtf8(pop[i]));
+    connect(menuItem(QStringLiteral("popmenu"), 11), &QAction::triggered, this, &frmmain::cmdRefresh);
+    connect(m_popMenu, &QMenu::aboutToShow, this, &frmmain::onPopupShow);
+
+    // Menu shortcuts work while the hidden menus' items stay out of the way.
+    for (QMenu* m : {m_trayMenu, m_popMenu})
+        for (QAction* a : m->actions())
+            a->setShortcutContext(Qt::WidgetShortcut);
+}
+
+void frmmain::buildToolbar()
+{
+    // The toolbar row; the envelope box sits in the placeholder gap (button 18).
+    ovkToolbar1 = new QWidget(this);
+    ovkToolbar1->setObjectName(QStringLiteral("ovkToolbar1"));
+    auto* row = new QHBoxLayout(ovkToolbar1);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(2);
+    row->addSpacing(18 * 22);
+
+    ComboEnvelope = new QComboBox(ovkToolbar1);
+    ComboEnvelope->setObjectName(QStringLiteral("ComboEnvelope"));
+    ComboEnvelope->setEditable(true);
+    ComboEnvelope->setInsertPolicy(QComboBox::NoInsert);
+    ComboEnvelope->setFixedWidth(110);
+    ComboEnvelope->setFont(QFont(QStringLiteral("宋体"), 9));
+    connect(ComboEnvelope, &QComboBox::currentTextChanged, this, &frmmain::onEnvelopeText);
+    connect(ComboEnvelope, &QComboBox::textActivated, this, &frmmain::onEnvelopeText);
+    row->addWidget(ComboEnvelope);
+    row->addStretch();
+    ovkToolbar1->installEventFilter(this);
+}
+
+void frmmain::buildList()
+{
+    auto* central = new QWidget(this);
+    auto* col = new QVBoxLayout(central);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(ovkToolbar1);
+
+    ListView1 = new QTableView(central);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    m_model = new AddressListModel(this);
+    ListView1->setModel(m_model);
+    ListView1->setFont(QFont(QStringLiteral("宋体"), 9));
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setWordWrap(false);
+    ListView1->setTabKeyNavigation(false);
+    ListView1->setContextMenuPolicy(Qt::NoContextMenu);
+    ListView1->verticalHeader()->hide();
+    ListView1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ListView1->verticalHeader()->setDefaultSectionSize(QFontMetrics(ListView1->font()).height() + 6);
+    ListView1->horizontalHeader()->setHighlightSections(false);
+    ListView1->horizontalHeader()->setSectionsClickable(false);
+    ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ListView1->horizontalHeader()->setStretchLastSection(false);
+    for (int c = 0; c < AddressListModel::ColumnCount; ++c)
+        ListView1->setColumnWidth(c, AddressListModel::relativeWidth(c) / 15);
+    ListView1->setColumnHidden(AddressListModel::Id, true);
+    ListView1->viewport()->installEventFilter(this);
+    col->addWidget(ListView1, 1);
+    setCentralWidget(central);
+}
+
+void frmmain::buildTray()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return; // no notification area on this desktop
+    TrayArea = new QSystemTrayIcon(this);
+    TrayArea->setObjectName(QStringLiteral("TrayArea"));
+    TrayArea->setIcon(windowIcon());
+    TrayArea->setToolTip(Artwork::productTitle());
+    connect(TrayArea, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Context)
+            m_trayMenu->popup(QCursor::pos());
+    });
+    TrayArea->show();
+}
+
+// ---------------------------------------------------------------- load
+
+bool frmmain::openDatabase()
+{
+    ModMain& mm = ModMain::get();
+    const QString path = Database::defaultPath();
+    QString why;
+    try {
+        mm.DbConn = Database::openDefault();
+        return true;
+    } catch (const RuntimeError& e) {
+        why = e.description();
+    } catch (const std::exception& e) {
+        why = QString::fromLocal8Bit(e.what());
+    }
+    const bool exists = QFileInfo::exists(path);
+    QString text = exists ? QStringLiteral("无法打开地址数据库 post.mdb（%1）。").arg(why)
+                          : QStringLiteral("程序目录中没有地址数据库 post.mdb。");
+    text += exists ? QStringLiteral("\n\n是否新建一个空的地址数据库？原文件将改名保留。")
+                   : QStringLiteral("\n\n是否新建一个空的地址数据库？");
+    const int answer = Dialogs::instance().message(this, text, MsgBox::YesNo | MsgBox::Exclamation,
+                                                   QStringLiteral("提示"));
+    if (answer != MsgBox::Yes)
+        return false;
+    try {
+        if (exists) {
+            const QString kept = AppPaths::file(QStringLiteral("post-%1.mdb.bad")
+                                                    .arg(QDateTime::currentDateTime().toString("yyyyMMddhhmmss")));
+            if (!QFile::rename(path, kept))
+                throw RuntimeError(75, errorSource(QStringLiteral("frmmain")), QStringLiteral("文件无法改名"));
+        }
+        mm.DbConn = Database::create(path);
+        return true;
+    } catch (const std::exception&) {
+        Dialogs::instance().message(this, QStringLiteral("无法新建地址数据库，程序将退出。"),
+                                    MsgBox::OKOnly | MsgBox::Critical, QStringLiteral("提示"));
+        return false;
+    }
+}
+
+bool frmmain::Load()
+{
+    ModMain& mm = ModMain::get();
+    clsINI& ini = mm.Ini;
+    // 1. The database.
+    if (!openDatabase())
+        return false;
+    // 2. Caption.
+    setWindowTitle(Artwork::productTitle() + QStringLiteral("  版本: ") + AppVersion::text());
+    // 3. Sort values and the address book.
+    SortByColumn = ini.ReadInt(QStringLiteral("sort"), QStringLiteral("value"), optionIni(), 0);
+    SortColumnName = ini.ReadIni(QStringLiteral("sort"), QStringLiteral("name"), optionIni());
+    try {
+        mm.PostRs = std::make_shared<AddressRecordset>(mm.DbConn, SortByColumn, SortColumnName);
+    } catch (const std::exception& e) {
+        Dialogs::instance().message(this, QStringLiteral("无法读取地址簿：%1").arg(QString::fromLocal8Bit(e.what())),
+                                    MsgBox::OKOnly | MsgBox::Critical, QStringLiteral("提示"));
+        return false;
+    }
+    // 4. The envelope box.
+    {
+        const QSignalBlocker block(ComboEnvelope);
+        ComboEnvelope->clear();
+        for (int k = 0; k < EnvelopeKindCount; ++k)
+            ComboEnvelope->addItem(EnvelopeBoxText(k));
+    }
+    ComboEnvelope->setCurrentIndex(0);
+    onEnvelopeText(ComboEnvelope->currentText());
+    // 5. Status bar.
+    StatusBar1->show();
+    // 6. Menu pictures and the list.
+    SetupMenuIcons();
+    RefillList();
+    // 7. Tray icon.
+    buildTray();
+    // 8. Platform check.
+    CheckNT();
+    // 9. The kind in use last time.
+    applyStartupKind();
+    // 10. Empty book.
+    UpdateEmptyState();
+    // 11. Paper orientation.
+    mm.PaperOrientation = ini.ReadInt(QStringLiteral("Autosave"), QStringLiteral("PrintOrientation"),
+                                      AppPaths::programFolder() + QStringLiteral("/option.ini"), 1);
+    m_loaded = true;
+    return true;
+}
+
+void frmmain::applyStartupKind()
+{
+    const QString text = ModMain::get().Ini.ReadIni(QStringLiteral("printstate"), QStringLiteral("key"), optionIni());
+    bool ok = false;
+    const int kind = text.toInt(&ok);
+    if (ok && IsEnvelopeKind(kind))
+        ComboEnvelope->setCurrentIndex(kind);
+}
+
+void frmmain::CheckNT()
+{
+    // Compaction works on every system here.
+    ModMain::get().IsNT = true;
+    ListHeightPad = 0;
+    if (QAction* a = menuItem(QStringLiteral("ToolMenu"), 0))
+        a->setVisible(ModMain::get().IsNT);
+}
+
+void frmmain::SetupMenuIcons()
+{
+}
+
+// ---------------------------------------------------------------- list
+
+void frmmain::RefillList()
+{
+    UpdateEmptyState();
+    const auto& rs = ModMain::get().PostRs;
+    if (rs)
+        m_model->refill(*rs);
+    else
+        m_model->clear();
+    SetListViewStyle(ListView1);
+}
+
+void frmmain::RequeryList()
+{
+    ModMain& mm = ModMain::get();
+    if (!mm.DbConn)
+        return;
+    mm.PostRs = std::make_shared<AddressRecordset>(mm.DbConn, SortByColumn, SortColumnName);
+    m_model->refill(*mm.PostRs);
+}
+
+void frmmain::UpdateEmptyState()
+{
+    const auto& rs = ModMain::get().PostRs;
+    if (rs && rs->recordCount() > 0)
+        return;
+    for (const QString& caption : {QStringLiteral("修改记录"), QStringLiteral("删除记录")})
+        for (QAction* a : menuItems(caption))
+            a->setEnabled(false);
+    for (const QString& caption : {QStringLiteral("打印"), QStringLiteral("打印预览")})
+        for (QAction* a : m_popMenu->actions())
+            if (a->text() == caption)
+                a->setEnabled(false);
+    for (int b : {1, 4, 5, 8})
+        setButtonEnabled(b, false);
+}
+
+void frmmain::DbRestart()
+{
+    ModMain& mm = ModMain::get();
+    try {
+        mm.DbConn = Database::openDefault();
+        mm.PostRs = std::make_shared<AddressRecordset>(mm.DbConn, SortByColumn, SortColumnName);
+    } catch (const std::exception& e) {
+        mm.PostRs.reset();
+        Dialogs::instance().message(this, QStringLiteral("无法打开地址数据库：%1").arg(QString::fromLocal8Bit(e.what())),
+                                    MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("提示"));
+    }
+    RefillList();
+    UpdateEmptyState();
+}
+
+void frmmain::RestoreDatabase()
+{
+}
+
+QList<QStringList> frmmain::selectedItemTexts() const
+{
+    QList<QStringList> out;
+    const QModelIndexList rows = ListView1->selectionModel()->selectedRows();
+    QList<int> numbers;
+    for (const QModelIndex& i : rows)
+        numbers << i.row();
+    std::sort(numbers.begin(), numbers.end());
+    for (int r : numbers)
+        out << m_model->itemTexts(r);
+    return out;
+}
+
+// ---------------------------------------------------------------- enabling
+
+bool frmmain::ButtonEnabled(int index) const
+{
+    return index >= 1 && index <= ButtonCount && m_buttonEnabled[index];
+}
+
+void frmmain::setButtonEnabled(int index, bool on)
+{
+    if (index < 1 || index > ButtonCount)
+        return;
+    m_buttonEnabled[index] = on;
+}
+
+bool frmmain::hasSelectedItem(bool* selected) const
+{
+    const QModelIndex cur = ListView1->currentIndex();
+    if (!cur.isValid())
+        return false;
+    *selected = ListView1->selectionModel()->isRowSelected(cur.row(), QModelIndex());
+    return true;
+}
+
+bool frmmain::hitTestLastRelease() const
+{
+    return ListView1->indexAt(QPoint(int(ListMouseX), int(ListMouseY))).isValid();
+}
+
+void frmmain::ovkToolbar1_Click()
+{
+    bool selected = false;
+    if (hasSelectedItem(&selected))
+        setButtonEnabled(1, selected);
+}
+
+void frmmain::onEditMenuShow()
+{
+    bool selected = false;
+    if (!hasSelectedItem(&selected))
+        return;
+    menuItem(QStringLiteral("Editmenu"), 1)->setEnabled(selected);
+    menuItem(QStringLiteral("Editmenu"), 2)->setEnabled(selected);
+}
+
+void frmmain::onPopupShow()
+{
+    bool selected = false;
+    if (!hasSelectedItem(&selected))
+        return;
+    for (int i : {0, 4, 7, 8})
+        menuItem(QStringLiteral("popmenu"), i)->setEnabled(selected);
+    for (int b : {1, 4, 5, 8, 9})
+        setButtonEnabled(b, selected);
+}
+
+void frmmain::onEnvelopeText(const QString& text)
+{
+    if (auto kind = EnvelopeKindOfBoxText(text))
+        ModMain::get().CurrentKind = *kind;
+}
+
+// ---------------------------------------------------------------- commands
+
+void frmmain::ovkToolbar1_ButtonClick(int index, const QString& key)
+{
+    if (!ButtonEnabled(index))
+        return;
+    if (key == QLatin1String("exit"))
+        cmdExit();
+    else if (key == QLatin1String("content"))
+        cmdHelp();
+    else if (key == QLatin1String("web"))
+        cmdWeb();
+    else if (key == QLatin1String("mail"))
+        cmdMail();
+    // The other keys are dispatched with their windows.
+}
+
+void frmmain::runWindow(const QString& name)
+{
+    try {
+        if (windowRunner()) {
+            windowRunner()(name, this);
+            return;
+        }
+        if (name == QLatin1String("FrmAbout")) {
+            FrmAbout w(this);
+            w.exec();
+        } else if (name == QLatin1String("FrmOldEnvelope")) {
+            FrmOldEnvelope w(this);
+            w.exec();
+        }
+    } catch (const std::exception& e) {
+        Dialogs::instance().message(this, QString::fromLocal8Bit(e.what()), MsgBox::OKOnly | MsgBox::Critical);
+    }
+}
+
+void frmmain::cmdExit()
+{
+    close();
+}
+
+void frmmain::cmdRefresh()
+{
+    auto& rs = ModMain::get().PostRs;
+    if (rs)
+        rs->clearFilter();
+    m_model->clear();
+    RefillList();
+}
+
+void frmmain::cmdHelp()
+{
+    const QString page = AppPaths::file(QStringLiteral("help/index.html"));
+    if (!QFileInfo::exists(page) || !Launcher::instance().openUrl(page))
+        Dialogs::instance().message(this, QStringLiteral("无法打开帮助文件：%1").arg(QDir::toNativeSeparators(page)),
+                                    MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("提示"));
+}
+
+void frmmain::cmdWeb()
+{
+    const QString url = QString::fromUtf8(BuildInfo::ContactWeb);
+    if (!Launcher::instance().openUrl(url))
+        Dialogs::instance().message(this, QStringLiteral("无法打开网页：%1").arg(url),
+                                    MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("提示"));
+}
+
+void frmmain::cmdMail()
+{
+    const QString url = QStringLiteral("mailto:") + QString::fromUtf8(BuildInfo::ContactMail);
+    if (!Launcher::instance().openUrl(url))
+        Dialogs::instance().message(this, QStringLiteral("无法新建邮件：%1").arg(url),
+                                    MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("提示"));
+}
+
+void frmmain::cmdUpdate()
+{
+    const QString program = AppPaths::file(QStringLiteral("update"));
+    if (!QFileInfo(program).isExecutable() || !Launcher::instance().startProgram(program, {}))
+        Dialogs::instance().message(this, QStringLiteral("无法启动升级程序：%1").arg(QDir::toNativeSeparators(program)),
+                                    MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("提示"));
+}
+
+void frmmain::cmdCompact()
+{
+}
+
+void frmmain::cmdTrayMainWindow()
+{
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+}
+
+// ---------------------------------------------------------------- menus
+
+QList<QAction*> frmmain::menuItems(const QString& caption) const
+{
+    QList<QAction*> out;
+    for (const QList<QAction*>& list : m_items)
+        for (QAction* a : list)
+            if (!a->isSeparator() && a->text() == caption)
+                out << a;
+    return out;
+}
+
+QAction* frmmain::menuItem(const QString& menuName, int index) const
+{
+    const QList<QAction*> list = m_items.value(menuName);
+    return index >= 0 && index < list.size() ? list[index] : nullptr;
+}
+
+QMenu* frmmain::menu(const QString& menuName) const
+{
+    return m_menus.value(menuName);
+}
+
+// ---------------------------------------------------------------- events and unload
+
+bool frmmain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ListView1->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        ListMouseX = float(me->position().x());
+        ListMouseY = float(me->position().y());
+        if (me->button() == Qt::RightButton)
+            QTimer::singleShot(0, this, [this, pos = me->globalPosition().toPoint()] { m_popMenu->popup(pos); });
+    } else if (watched == ovkToolbar1 && event->type() == QEvent::MouseButtonRelease) {
+        ovkToolbar1_Click();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmmain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+}
+
+void frmmain::dismissModalWindows()
+{
+    for (int guard = 0; guard < 16; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == this)
+            break;
+        if (auto* dlg = qobject_cast<QDialog*>(modal))
+            dlg->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            modal->hide();
+    }
+}
+
+void frmmain::closeRequest()
+{
+    dismissModalWindows();
+    // Close once the dismissed windows' loops have returned.
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void frmmain::Unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    ModMain& mm = ModMain::get();
+    if (m_loaded) {
+        // 1. Exit backup.
+        if (mm.Ini.ReadInt(QStringLiteral("Autosave"), QStringLiteral("save"), optionIni(), 0) == 1) {
+            bool ok = false;
+            try {
+                const QString dir = AppPaths::file(QStringLiteral("dbbackup"));
+                if (mm.DbConn && QDir().mkpath(dir)) {
+                    mm.DbConn->backupTo(QDir(dir).filePath(QStringLiteral("post.mdb")));
+                    ok = true;
+                }
+            } catch (const std::exception&) {
+                ok = false;
+            }
+            if (!ok)
+                Dialogs::instance().message(this, QStringLiteral("操作失败"), MsgBox::OKOnly);
+        }
+        // 2. The kind in use.
+        mm.Ini.WriteIni(QStringLiteral("printstate"), QStringLiteral("key"), QString::number(mm.CurrentKind),
+                        optionIni());
+    }
+    // 3. The secondary windows.
+    dismissModalWindows();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && qobject_cast<QDialog*>(w))
+            w->close();
+    if (TrayArea)
+        TrayArea->hide();
+    emit unloaded();
+}
+
+void frmmain::closeEvent(QCloseEvent* event)
+{
+    try {
+        Unload();
+    } catch (const std::exception&) {
+    }
+    event->accept();
+}

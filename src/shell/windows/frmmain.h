@@ -1,0 +1,130 @@
+#pragma once
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+
+class AddressListModel;
+class QAction;
+class QComboBox;
+class QMenu;
+class QProgressBar;
+class QStatusBar;
+class QSystemTrayIcon;
+class QTableView;
+
+// The main window of envprint: the toolbar with the envelope-kind box, the address list, the
+// status bar, the menus and the tray icon.
+class frmmain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmmain(QWidget* parent = nullptr);
+    ~frmmain() override;
+
+    // The window's load. False when the database could not be opened and the user chose not to
+    // start with a new one; the window is then unusable and start-up ends.
+    bool Load();
+
+    // Rebuilds the list from PostRs (positioned at its first row).
+    void RefillList();
+    // Reopens PostRs with the load-time sort values and rebuilds the list.
+    void RequeryList();
+    // On an empty book: disables the edit items and toolbar buttons 1, 4, 5 and 8.
+    void UpdateEmptyState();
+    // Reopens DbConn and PostRs (after a restore or compaction) and refills the list.
+    void DbRestart();
+    // Tool menu "恢复数据库".
+    void RestoreDatabase();
+    void SetupMenuIcons();
+    void CheckNT();
+
+    // The unload: exit backup, printstate/key, secondary windows. Runs once; closing the
+    // window runs it.
+    void Unload();
+    bool isUnloaded() const { return m_unloaded; }
+    // The updater's close request: modal windows are dismissed, then the window closes.
+    void closeRequest();
+
+    // Toolbar buttons by 1-based number.
+    static constexpr int ButtonCount = 25;
+    bool ButtonEnabled(int index) const;
+    void setButtonEnabled(int index, bool on);
+    // The toolbar's button event: dispatched on the exact key.
+    void ovkToolbar1_ButtonClick(int index, const QString& key);
+    // A click anywhere on the toolbar.
+    void ovkToolbar1_Click();
+
+    // Menu items. Every item with that caption (menus share captions).
+    QList<QAction*> menuItems(const QString& caption) const;
+    QAction* menuItem(const QString& menuName, int index) const;
+    QMenu* menu(const QString& menuName) const;
+
+    QTableView* listView() const { return ListView1; }
+    AddressListModel* listModel() const { return m_model; }
+    QComboBox* envelopeBox() const { return ComboEnvelope; }
+
+    // Sub-items 1..8 of the selected items (in list order) and of every item.
+    QList<QStringList> selectedItemTexts() const;
+
+    // State of the window as the commands use it.
+    int SortByColumn = 0;
+    QString SortColumnName;
+    float ListMouseX = 0;
+    float ListMouseY = 0;
+    int ListHeightPad = 0;
+
+    // Replaces the window that opens for a modal command (tests): name -> runner.
+    static void setWindowRunner(std::function<void(const QString& window, QWidget* parent)> runner);
+
+signals:
+    // The unload has run.
+    void unloaded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void buildList();
+    void buildTray();
+    QAction* addItem(QMenu* menu, const QString& menuName, int index, const QString& caption,
+                     const QKeySequence& shortcut = QKeySequence());
+    void onEnvelopeText(const QString& text);
+    void onEditMenuShow();
+    void onPopupShow();
+    void applyStartupKind();
+    bool openDatabase();
+    bool hitTestLastRelease() const;
+    bool hasSelectedItem(bool* selected) const;
+    void runWindow(const QString& name);
+    void dismissModalWindows();
+
+    // Commands.
+    void cmdExit();
+    void cmdRefresh();
+    void cmdHelp();
+    void cmdWeb();
+    void cmdMail();
+    void cmdUpdate();
+    void cmdCompact();
+    void cmdTrayMainWindow();
+
+    QTableView* ListView1 = nullptr;
+    AddressListModel* m_model = nullptr;
+    QComboBox* ComboEnvelope = nullptr;
+    QWidget* ovkToolbar1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QProgressBar* PBDb = nullptr;
+    QSystemTrayIcon* TrayArea = nullptr;
+    QMenu* m_trayMenu = nullptr;
+    QMenu* m_popMenu = nullptr;
+    QMap<QString, QMenu*> m_menus;
+    QMap<QString, QList<QAction*>> m_items;
+    std::array<bool, ButtonCount + 1> m_buttonEnabled {};
+    bool m_unloaded = false;
+    bool m_loaded = false;
+};

@@ -60,6 +60,18 @@ Picture fromVariant(const QVariant& value)
 
 namespace ControlCodes {
 
+void runGuarded(QWidget* owner, const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const RuntimeError& e) {
+        Dialogs::instance().message(owner, QStringLiteral("运行时错误 '%1':\n\n%2").arg(e.number()).arg(e.description()),
+                                    MsgBox::Critical);
+    } catch (const std::exception& e) {
+        Dialogs::instance().message(owner, QString::fromLocal8Bit(e.what()), MsgBox::Critical);
+    }
+}
+
 int shiftState(Qt::KeyboardModifiers modifiers)
 {
     int s = 0;
@@ -192,22 +204,10 @@ void line(QPainter& p, int x1, int y1, int x2, int y2, const QColor& c)
 
 constexpr int kTextFlags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
 
-// Shows an error a host's event handler let through, instead of letting it cross Qt.
-void reportEscaped(QWidget* w, const QString& text)
-{
-    Dialogs::instance().message(w, text, MsgBox::Critical);
-}
-
 template <typename F>
 void guarded(QWidget* w, F&& f)
 {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        reportEscaped(w, QStringLiteral("运行时错误 '%1':\n\n%2").arg(e.number()).arg(e.description()));
-    } catch (const std::exception& e) {
-        reportEscaped(w, QString::fromLocal8Bit(e.what()));
-    }
+    ControlCodes::runGuarded(w, std::function<void()>(std::forward<F>(f)));
 }
 
 Qt::CursorShape cursorShape(int pointer)

@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+
 class QShortcut;
 
 // Pictures in a saved property set: nothing is an invalid QVariant, anything else a small map
@@ -26,6 +28,9 @@ int mouseButton(Qt::MouseButton button);
 int mouseButtons(Qt::MouseButtons buttons);
 // Virtual key code of a Qt key (letters, digits, function keys, navigation, ...); 0 if unknown.
 int keyCode(int qtKey);
+// Runs a host's event handler; an error it lets through is shown in a message box instead of
+// crossing Qt's event loop.
+void runGuarded(QWidget* owner, const std::function<void()>& handler);
 }
 
 // The self-drawn push button of the dialogs: a flat face with an optional picture and a

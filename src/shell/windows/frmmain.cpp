@@ -634,7 +634,7 @@ QMenu* frmmain::menu(const QString& menuName) const
 
 bool frmmain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ListView1->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    if (ListView1 && watched == ListView1->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(event);
         ListMouseX = float(me->position().x());
         ListMouseY = float(me->position().y());

@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include "TempProgramFolder.h"
+#include "platform/AnsiCodec.h"
+#include "platform/Dialogs.h"
+#include "platform/InstanceChannel.h"
+#include "shell/AddressRecordset.h"
+#include "shell/Database.h"
+#include "shell/ModMain.h"
+#include "shell/windows/AddressListModel.h"
+#include "shell/windows/frmmain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <future>
+
+namespace {
+
+struct Address {
+    const char* unit;
+    const char* name;
+    const char* city;
+};
+
+// A program folder with option.ini and a post.mdb holding the given addresses.
+class MainWindowTest : public ::testing::Test {
+protected:
+    TempProgramFolder folder;
+
+    void makeBook(std::initializer_list<Address> rows, const QByteArray& ini = QByteArray())
+    {
+        folder.write(QStringLiteral("option.ini"), AnsiCodec::fromUnicode(QString::fromUtf8(ini)));
+        auto db = Database::create(folder.file(QStringLiteral("post.mdb")));
+        for (const Address& a : rows)
+            db->exec(QStringLiteral("insert into post (post_unit, post_name, post_city, post_code) values (?, ?, ?, ?)"),
+                     {QString::fromUtf8(a.unit), QString::fromUtf8(a.name), QString::fromUtf8(a.city),
+                      QStringLiteral("100000")});
+    }
+
+    std::unique_ptr<frmmain> load()
+    {
+        auto w = std::make_unique<frmmain>();
+        EXPECT_TRUE(w->Load());
+        return w;
+    }
+
+    QString iniValue(const char* section, const char* key)
+    {
+        return ModMain::get().Ini.ReadIni(QString::fromLatin1(section), QString::fromLatin1(key),
+                                          folder.file(QStringLiteral("option.ini")));
+    }
+};
+
+void settle()
+{
+    for (int i = 0; i < 30; ++i)
+        QCoreApplication::processEvents();
+}
+
+TEST_F(MainWindowTest, EmptyBookDisablesViewEditDeleteAndPreview)
+{
+    makeBook({});
+    auto w = load();
+    for (int b : {1, 4, 5, 8})
+        EXPECT_FALSE(w->ButtonEnabled(b)) << "button " << b;
+    for (int b : {3, 7, 11, 25})
+        EXPECT_TRUE(w->ButtonEnabled(b)) << "button " << b;
+    for (const char* caption : {"修改记录", "删除记录"}) {
+        const QList<QAction*> items = w->menuItems(QString::fromUtf8(caption));
+        ASSERT_EQ(items.size(), 2) << caption; // edit menu and pop-up
+        for (QAction* a : items)
+            EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    }
+    EXPECT_FALSE(w->menuItem(QStringLiteral("popmenu"), 0)->isEnabled());
+    EXPECT_FALSE(w->menuItem(QStringLiteral("popmenu"), 4)->isEnabled());
+    EXPECT_TRUE(w->menuItem(QStringLiteral("Editmenu"), 0)->isEnabled());
+    EXPECT_EQ(w->listModel()->rowCount(), 0);
+}
+
+TEST_F(MainWindowTest, BookWithRowsLeavesTheEditItemsAlone)
+{
+    makeBook({{"甲公司", "张三", "北京"}});
+    auto w = load();
+    EXPECT_TRUE(w->ButtonEnabled(4));
+    EXPECT_TRUE(w->menuItem(QStringLiteral("Editmenu"), 1)->isEnabled());
+    EXPECT_FALSE(w->ButtonEnabled(1)); // disabled at start until a selection
+}
+
+TEST_F(MainWindowTest, CaptionCarriesTheVersion)
+{
+    makeBook({});
+    auto w = load();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("函印坊标准版  版本: 6.05"));
+}
+
+TEST_F(MainWindowTest, PrintstateKeySelectsTheKindOnlyForZeroToFive)
+{
+    struct Case {
+        QByteArray line;
+        int kind;
+        const char* box;
+    } cases[] = {
+        {"key=3", 3, "ZL号信封"}, {"key=5", 5, "B6号信封"}, {"key=0", 0, "特快专递信封"},
+        {"key=abc", 0, "特快专递信封"}, {"key=", 0, "特快专递信封"}, {"key=7", 0, "特快专递信封"},
+        {"key=-1", 0, "特快专递信封"}, {"key=3.5", 0, "特快专递信封"}, {"", 0, "特快专递信封"},
+    };
+    for (const Case& c : cases) {
+        TempProgramFolder f;
+        f.write(QStringLiteral("option.ini"), "[printstate]\r\n" + c.line + "\r\n");
+        Database::create(f.file(QStringLiteral("post.mdb")));
+        frmmain w;
+        ASSERT_TRUE(w.Load()) << c.line.constData();
+        EXPECT_EQ(ModMain::get().CurrentKind, c.kind) << c.line.constData();
+        EXPECT_EQ(w.envelopeBox()->currentText(), QString::fromUtf8(c.box)) << c.line.constData();
+    }
+}
+
+TEST_F(MainWindowTest, BoxTextSetsTheKindAndOtherTextKeepsIt)
+{
+    makeBook({});
+    auto w = load();
+    QComboBox* box = w->envelopeBox();
+    box->setCurrentIndex(4);
+    EXPECT_EQ(ModMain::get().CurrentKind, 4);
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("foo"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("foo"));
+    EXPECT_EQ(ModMain::get().CurrentKind, 4);
+    box->lineEdit()->clear();
+    EXPECT_EQ(ModMain::get().CurrentKind, 4);
+    box->lineEdit()->setText(QStringLiteral("C5号信封"));
+    EXPECT_EQ(ModMain::get().CurrentKind, 2);
+}
+
+TEST_F(MainWindowTest, RowNumbersRestartAtOneInQueryOrder)
+{
+    makeBook({{"  丙厂  ", "王五", "上海"}, {"甲公司", "张三", "北京"}, {"乙公司", "李四", "成都"}},
+             "[sort]\r\nvalue=1\r\nname=城市\r\n");
+    auto w = load();
+    AddressListModel* m = w->listModel();
+    ASSERT_EQ(m->rowCount(), 3);
+    // Pinyin order of the cities: 北京, 成都, 上海.
+    const QStringList cities = {m->text(0, AddressListModel::City), m->text(1, AddressListModel::City),
+                                m->text(2, AddressListModel::City)};
+    EXPECT_EQ(cities, (QStringList {"北京", "成都", "上海"}));
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(m->text(r, AddressListModel::Number), QString::number(r + 1));
+    EXPECT_EQ(m->text(2, AddressListModel::Unit), QStringLiteral("丙厂")); // trimmed
+    EXPECT_EQ(m->itemTexts(2).size(), 8);
+    EXPECT_TRUE(w->listView()->isColumnHidden(AddressListModel::Id));
+
+    // A filter, then a refill: numbering starts again at 1.
+    ModMain::get().PostRs->setFilter(AddressFilter::contains(QStringLiteral("李"), QString()));
+    w->RefillList();
+    ASSERT_EQ(m->rowCount(), 1);
+    EXPECT_EQ(m->text(0, AddressListModel::Number), QStringLiteral("1"));
+    EXPECT_EQ(m->text(0, AddressListModel::Name), QStringLiteral("李四"));
+
+    // 刷新 shows the whole book again in query order.
+    w->menuItem(QStringLiteral("Editmenu"), 7)->trigger();
+    ASSERT_EQ(m->rowCount(), 3);
+    EXPECT_EQ(m->text(1, AddressListModel::City), QStringLiteral("成都"));
+    EXPECT_EQ(m->text(1, AddressListModel::Number), QStringLiteral("2"));
+}
+
+TEST_F(MainWindowTest, SelectionDrivesTheEditItemsWhenTheMenuOpens)
+{
+    makeBook({{"甲公司", "张三", "北京"}, {"乙公司", "李四", "成都"}});
+    auto w = load();
+    w->show();
+    QTableView* list = w->listView();
+    QMenu* edit = w->menu(QStringLiteral("Editmenu"));
+    QAction* modify = w->menuItem(QStringLiteral("Editmenu"), 1);
+
+    // No current item: opening the menu changes nothing.
+    modify->setEnabled(false);
+    emit edit->aboutToShow();
+    EXPECT_FALSE(modify->isEnabled());
+
+    list->setCurrentIndex(list->model()->index(1, 1));
+    emit edit->aboutToShow();
+    EXPECT_TRUE(modify->isEnabled());
+
+    // The current item not selected (Ctrl-click took it away).
+    list->selectionModel()->select(list->model()->index(1, 1),
+                                   QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    emit edit->aboutToShow();
+    EXPECT_FALSE(modify->isEnabled());
+    emit w->menu(QStringLiteral("popmenu"))->aboutToShow();
+    for (int b : {1, 4, 5, 8, 9})
+        EXPECT_FALSE(w->ButtonEnabled(b)) << b;
+}
+
+TEST_F(MainWindowTest, UnloadWithoutAutosaveWritesTheKindOnly)
+{
+    makeBook({{"甲公司", "张三", "北京"}}, "[Autosave]\r\nsave=0\r\n");
+    auto w = load();
+    w->envelopeBox()->setCurrentIndex(2);
+    w->close();
+    EXPECT_TRUE(w->isUnloaded());
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("dbbackup/post.mdb"))));
+    EXPECT_EQ(iniValue("printstate", "key"), QStringLiteral("2"));
+    EXPECT_EQ(folder.dialogs().shown.size(), 0);
+}
+
+TEST_F(MainWindowTest, UnloadWithAutosaveOverwritesTheBackupWithoutAsking)
+{
+    makeBook({{"甲公司", "张三", "北京"}, {"乙公司", "李四", "成都"}}, "[Autosave]\r\nsave=1\r\n");
+    folder.write(QStringLiteral("dbbackup/post.mdb"), "an older backup");
+    auto w = load();
+    w->envelopeBox()->setCurrentIndex(5);
+    w->close();
+    EXPECT_EQ(folder.dialogs().shown.size(), 0);
+    EXPECT_EQ(iniValue("printstate", "key"), QStringLiteral("5"));
+    const QString copy = folder.file(QStringLiteral("dbbackup/post.mdb"));
+    ASSERT_TRUE(Database::isValidFile(copy));
+    auto db = Database::open(copy);
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from post")).toInt(), 2);
+}
+
+TEST_F(MainWindowTest, AutosaveCreatesTheBackupFolderAndReportsAFailure)
+{
+    makeBook({}, "[Autosave]\r\nsave=1\r\n");
+    auto w = load();
+    // A file where the folder should be: the copy cannot be made.
+    folder.write(QStringLiteral("dbbackup"), "not a folder");
+    w->close();
+    ASSERT_EQ(folder.dialogs().messageCount(), 1);
+    EXPECT_EQ(folder.dialogs().lastMessage()->text, QStringLiteral("操作失败"));
+    EXPECT_EQ(folder.dialogs().lastMessage()->style, 0);
+    // The kind is written all the same.
+    EXPECT_EQ(iniValue("printstate", "key"), QStringLiteral("0"));
+
+    TempProgramFolder fresh;
+    fresh.write(QStringLiteral("option.ini"), "[Autosave]\r\nsave=1\r\n");
+    Database::create(fresh.file(QStringLiteral("post.mdb")));
+    {
+        frmmain w2;
+        ASSERT_TRUE(w2.Load());
+        w2.close();
+    }
+    EXPECT_TRUE(Database::isValidFile(fresh.file(QStringLiteral("dbbackup/post.mdb"))));
+}
+
+TEST_F(MainWindowTest, CloseRequestDismissesAModalWindowThenUnloadsOnce)
+{
+    makeBook({{"甲公司", "张三", "北京"}});
+    auto w = load();
+    w->show();
+    QSignalSpy unloaded(w.get(), &frmmain::unloaded);
+
+    QTemporaryDir dir;
+    InstanceChannel channel(dir.filePath(QStringLiteral("c")));
+    ASSERT_EQ(channel.start(), InstanceChannel::State::Listening);
+    QObject::connect(&channel, &InstanceChannel::closeRequested, w.get(), &frmmain::closeRequest);
+
+    std::future<bool> sent;
+    QTimer::singleShot(0, [&] {
+        sent = std::async(std::launch::async, [n = channel.name()] { return InstanceChannel::sendClose(n); });
+    });
+    QTimer::singleShot(10000, [] { // never hang: a dialog still up after 10 s fails the test
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            d->done(99);
+    });
+    QDialog modal(w.get());
+    const int result = modal.exec();
+    EXPECT_EQ(result, QDialog::Rejected);
+    QElapsedTimer t;
+    t.start();
+    while (unloaded.count() == 0 && t.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(sent.get());
+    settle();
+    EXPECT_EQ(unloaded.count(), 1);
+    EXPECT_FALSE(w->isVisible());
+    w->close();
+    EXPECT_EQ(unloaded.count(), 1);
+}
+
+TEST_F(MainWindowTest, UnreadableDatabaseOffersAFreshOneAndKeepsTheOldFile)
+{
+    folder.write(QStringLiteral("option.ini"), {});
+    folder.write(QStringLiteral("post.mdb"), "this is not a database");
+    folder.dialogs().messageAnswers = {MsgBox::No};
+    {
+        frmmain w;
+        EXPECT_FALSE(w.Load());
+        w.close();
+    }
+    EXPECT_EQ(folder.read(QStringLiteral("post.mdb")), QByteArray("this is not a database"));
+
+    folder.dialogs().messageAnswers = {MsgBox::Yes};
+    frmmain w;
+    ASSERT_TRUE(w.Load());
+    EXPECT_TRUE(Database::isValidFile(folder.file(QStringLiteral("post.mdb"))));
+    const QStringList kept = QDir(folder.path()).entryList({QStringLiteral("post-*.mdb.bad")});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(folder.read(kept[0]), QByteArray("this is not a database"));
+}
+
+} // namespace

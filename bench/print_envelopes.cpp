@@ -6,12 +6,15 @@
 
 #include "platform/AppPaths.h"
 #include "platform/FontSubstitution.h"
+#include "shell/Database.h"
 #include "shell/ModMain.h"
+#include "shell/SenderStore.h"
 #include "shell/modFunction.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +92,12 @@ int main(int argc, char** argv)
     m.CurrentKind = kind;
     m.PaperOrientation = argc > 4 ? std::atoi(argv[4]) : m.Ini.ReadInt(QStringLiteral("Autosave"),
                                                                          QStringLiteral("PrintOrientation"), OptionIniPath(), 1);
+    // A database of our own with one sender row, so the sender block is printed too.
+    QTemporaryDir dbDir;
+    m.DbConn = Database::create(dbDir.filePath(QStringLiteral("post.mdb")));
+    SenderStore(m.DbConn).save({QStringLiteral("深圳市南山区科技园南区高新三道9号"), QStringLiteral("深圳市远航信息技术有限公司"),
+                                QStringLiteral("赵立新"), QStringLiteral("518057"), QStringLiteral("0755-26000000"),
+                                QStringLiteral("赵立新")});
     m.FillPrintJob(makeAddresses(n));
     if (n == 0)
         m.PrintCount = 0;

@@ -20,6 +20,14 @@ public:
     QByteArray save() const;
     static PropertyBag load(const QByteArray& bytes, bool* ok = nullptr);
 
+    // Text form for shipped sets: UTF-8, one "Key = Type:Value" line per entry in write order;
+    // empty lines and lines starting with '#' are skipped. Types: Bool (True/False), Int, UInt,
+    // Long, Double, String (\\, \n, \r, \t escaped), Font (QFont::toString), Bytes (base64) and
+    // Image (base64 PNG). On reading, "Bytes:@name" takes the bytes of the file `name` relative to
+    // baseDir. A line that cannot be read fails the whole text.
+    QByteArray saveText() const;
+    static PropertyBag loadText(const QByteArray& text, const QString& baseDir = QString(), bool* ok = nullptr);
+
 private:
     int find(const QString& key) const;
     QList<std::pair<QString, QVariant>> m_items; // in write order

@@ -1,0 +1,205 @@
+#include "ovcPaintEffects.h"
+
+#include "ToolbarColor.h"
+#include "platform/RuntimeError.h"
+
+#include <QPainter>
+
+namespace {
+inline bool isMaskPixel(QRgb p, QRgb mask)
+{
+    return qAlpha(p) == 255 && (p & 0xFFFFFF) == (mask & 0xFFFFFF);
+}
+
+// True when the pixel is nearer to black than to white.
+inline bool isDark(QRgb p)
+{
+    if (qAlpha(p) < 128)
+        return false;
+    const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+    const int toBlack = r * r + g * g + b * b;
+    const int toWhite = (255 - r) * (255 - r) + (255 - g) * (255 - g) + (255 - b) * (255 - b);
+    return toBlack < toWhite; // a tie counts as light
+}
+
+QImage sourceArea(const QImage& source, int srcX, int srcY, int width, int height)
+{
+    return source.convertToFormat(QImage::Format_ARGB32).copy(srcX, srcY, width, height);
+}
+
+void blendPixel(QImage& dest, int x, int y, QRgb src)
+{
+    if (x < 0 || y < 0 || x >= dest.width() || y >= dest.height())
+        return;
+    QRgb* d = reinterpret_cast<QRgb*>(dest.scanLine(y)) + x;
+    const int a = qAlpha(src);
+    if (a == 255) {
+        *d = src | 0xFF000000u;
+    } else if (a > 0) {
+        const int ia = 255 - a;
+        *d = qRgb((qRed(src) * a + qRed(*d) * ia) / 255, (qGreen(src) * a + qGreen(*d) * ia) / 255,
+                  (qBlue(src) * a + qBlue(*d) * ia) / 255);
+    }
+}
+}
+
+QImage ovcPaintEffects::checkerPattern()
+{
+    QImage img(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            img.setPixel(x, y, ((x + y) & 1) ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    return img;
+}
+
+void ovcPaintEffects::TileBitmapToHDC(QImage& dest, const Picture& picture, int tileWidth, int tileHeight,
+                                      int left, int top, int width, int height)
+{
+    if (picture.kind() != Picture::Kind::Bitmap)
+        throw RuntimeError(481, errorSource(QStringLiteral("ovcPaintEffects:TileBitmapToHDC")),
+                           RuntimeError::standardText(481));
+    if (tileWidth <= 0 || tileHeight <= 0 || dest.isNull())
+        return;
+    const QImage src = picture.image();
+    for (int x = left; x < left + width; x += tileWidth) {
+        for (int y = top; y < top + height; y += tileHeight) {
+            const int w = std::min(tileWidth, left + width - x), h = std::min(tileHeight, top + height - y);
+            for (int yy = 0; yy < h && yy < src.height(); ++yy)
+                for (int xx = 0; xx < w && xx < src.width(); ++xx)
+                    blendPixel(dest, x + xx, y + yy, src.pixel(xx, yy) | 0xFF000000u);
+        }
+    }
+}
+
+void ovcPaintEffects::PaintCheckedPattern(QImage& dest, const QImage& pattern, int x, int y, int width,
+                                          int height, const QColor& colour, const QColor& background)
+{
+    if (dest.isNull() || !colour.isValid() || !background.isValid())
+        return;
+    // The monochrome copy: set bits where the pattern is black (a missing pattern is all black).
+    bool set[8][8];
+    const QImage pat = pattern.isNull() ? QImage() : pattern.convertToFormat(QImage::Format_RGB32);
+    for (int py = 0; py < 8; ++py)
+        for (int px = 0; px < 8; ++px)
+            set[py][px] = pat.isNull() || px >= pat.width() || py >= pat.height()
+                              || (pat.pixel(px, py) & 0xFFFFFF) == 0;
+    const QRgb on = background.rgb(), off = colour.rgb();
+    for (int bx = x; bx < x + width; bx += 8) {
+        for (int by = y; by < y + height; by += 8) {
+            const int w = std::min(8, x + width - bx), h = std::min(8, y + height - by);
+            for (int yy = 0; yy < h; ++yy) {
+                const int dy = by + yy;
+                if (dy < 0 || dy >= dest.height())
+                    continue;
+                QRgb* line = reinterpret_cast<QRgb*>(dest.scanLine(dy));
+                for (int xx = 0; xx < w; ++xx) {
+                    const int dx = bx + xx;
+                    if (dx >= 0 && dx < dest.width())
+                        line[dx] = set[yy][xx] ? on : off;
+                }
+            }
+        }
+    }
+}
+
+void ovcPaintEffects::PaintDisabledPicture(QImage& dest, const Picture& picture, int x, int y, int width,
+                                           int height, int srcX, int srcY, const QColor& mask)
+{
+    PaintDisabledPictureEx(dest, x, y, width, height, picture, srcX, srcY, mask,
+                           ToolbarColor::translate(0x80000014u), ToolbarColor::translate(0x80000010u));
+}
+
+void ovcPaintEffects::PaintDisabledPictureEx(QImage& dest, int x, int y, int width, int height,
+                                             const Picture& picture, int srcX, int srcY, const QColor& mask,
+                                             const QColor& highlight, const QColor& shadow)
+{
+    if (!picture.hasImage())
+        return;
+    if (picture.isIcon()) {
+        // The icon drawn over the mask colour, then embossed from (0, 0).
+        QImage canvas(width, height, QImage::Format_ARGB32);
+        canvas.fill(mask.isValid() ? mask.rgb() : qRgb(255, 255, 255));
+        QPainter p(&canvas);
+        p.drawImage(0, 0, picture.image());
+        p.end();
+        PaintDisabledDC(dest, x, y, width, height, canvas, 0, 0, mask, highlight, shadow);
+        return;
+    }
+    PaintDisabledDC(dest, x, y, width, height, picture.image(), srcX, srcY, mask, highlight, shadow);
+}
+
+void ovcPaintEffects::PaintDisabledDC(QImage& dest, int x, int y, int width, int height, const QImage& source,
+                                      int srcX, int srcY, const QColor& mask, const QColor& highlight,
+                                      const QColor& shadow)
+{
+    if (dest.isNull() || width <= 0 || height <= 0 || !highlight.isValid() || !shadow.isValid())
+        return;
+    const QImage src = sourceArea(source, srcX, srcY, width, height);
+    const QRgb maskRgb = mask.isValid() ? mask.rgb() : 0;
+    QImage work = dest.copy(x, y, width, height);
+    auto emboss = [&](int off, QRgb colour) {
+        for (int yy = 0; yy < height; ++yy) {
+            for (int xx = 0; xx < width; ++xx) {
+                const QRgb p = src.pixel(xx, yy);
+                if ((mask.isValid() && isMaskPixel(p, maskRgb)) || !isDark(p))
+                    continue;
+                const int tx = xx + off, ty = yy + off;
+                if (tx < width && ty < height)
+                    work.setPixel(tx, ty, colour);
+            }
+        }
+    };
+    emboss(1, highlight.rgb());
+    emboss(0, shadow.rgb());
+    QPainter p(&dest);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(x, y, work);
+}
+
+void ovcPaintEffects::PaintTransparentDC(QImage& dest, int x, int y, int width, int height, const QImage& source,
+                                         int srcX, int srcY, const QColor& mask)
+{
+    if (dest.isNull() || width <= 0 || height <= 0 || !mask.isValid())
+        return;
+    const QImage src = sourceArea(source, srcX, srcY, width, height);
+    const QRgb maskRgb = mask.rgb();
+    for (int yy = 0; yy < src.height(); ++yy) {
+        for (int xx = 0; xx < src.width(); ++xx) {
+            const QRgb p = src.pixel(xx, yy);
+            if (!isMaskPixel(p, maskRgb))
+                blendPixel(dest, x + xx, y + yy, p);
+        }
+    }
+}
+
+void ovcPaintEffects::PaintTransparentPicture(QImage& dest, const Picture& picture, int x, int y, int width,
+                                              int height, int srcX, int srcY, const QColor& mask)
+{
+    if (!picture.hasImage())
+        return;
+    if (picture.isIcon()) {
+        QImage canvas(width, height, QImage::Format_ARGB32);
+        canvas.fill(Qt::transparent);
+        QPainter p(&canvas);
+        p.drawImage(0, 0, picture.image());
+        p.end();
+        PaintTransparentDC(dest, x, y, width, height, canvas, 0, 0, mask);
+        return;
+    }
+    PaintTransparentDC(dest, x, y, width, height, picture.image(), srcX, srcY, mask);
+}
+
+void ovcPaintEffects::PaintStandardPicture(QImage& dest, const Picture& picture, int x, int y, int width,
+                                           int height, int srcX, int srcY)
+{
+    if (!picture.hasImage() || dest.isNull() || width <= 0 || height <= 0)
+        return;
+    QImage src;
+    if (picture.isIcon())
+        src = picture.image().scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    else
+        src = sourceArea(picture.image(), srcX, srcY, width, height);
+    for (int yy = 0; yy < src.height(); ++yy)
+        for (int xx = 0; xx < src.width(); ++xx)
+            blendPixel(dest, x + xx, y + yy, src.pixel(xx, yy));
+}

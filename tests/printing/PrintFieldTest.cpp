@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "printing/PrintField.h"
+#include "printing/PrintTarget.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QTextItem>
+
+#include <vector>
+
+namespace {
+
+struct Drawn {
+    double x;
+    double y;
+    QString text;
+};
+
+struct PlaceCase {
+    const char* name;
+    QString x, y;
+    double left, top;
+    QString text;
+    QString size;
+    QString flag;
+    double rightEdge;
+    QString wrap;
+    bool preview;
+    bool ok;
+    std::vector<Drawn> expected;
+};
+
+// RecordingTarget metrics: a CJK character is 20 twips a point wide, a Latin one 10, a line 20 a point.
+TEST(PrintField, PlacesTextInTwips)
+{
+    const std::vector<PlaceCase> cases = {
+        {"plain", "20", "10", 2, -3, "北京", "12", "1", 0, "", false, true, {{1247.4, 396.9, "北京"}}},
+        {"right edge ignores left offset", "20", "10", 55, 0, "ab", "10", "1", 210, "", false, true,
+         {{11907.0 - 200.0, 567.0, "ab"}}},
+        {"right edge 0 falls back to x", "20", "10", 2, 0, "ab", "10", "1", 0, "", false, true, {{1247.4, 567.0, "ab"}}},
+        {"wrap narrower than a character, printer", "20", "10", 2, -3, "甲乙丙", "10", "1", 0, "1", false, true,
+         {{1247.4, 496.9, "甲"}, {1247.4, 796.9, "乙"}, {1247.4, 1096.9, "丙"}}},
+        {"wrap narrower than a character, preview", "20", "10", 2, -3, "甲乙丙", "10", "1", 0, "1", true, true,
+         {{1247.4, 396.9, "甲"}, {1247.4, 596.9, "乙"}, {1247.4, 796.9, "丙"}}},
+        // 450 twips: the width is tested before each character, so a line overruns by one.
+        {"wrap overruns by one character", "0", "0", 0, 0, "甲乙丙丁", "10", "1", 0, QString::number(450 / 56.7, 'g', 17),
+         true, true, {{0, 0, "甲乙丙"}, {0, 200, "丁"}}},
+        {"wrap wins over right edge", "20", "0", 0, 0, "甲乙", "10", "1", 210, "1", true, true,
+         {{1134, 0, "甲"}, {1134, 200, "乙"}}},
+        {"a character outside the BMP stays whole", "0", "0", 0, 0, QString::fromUtf8("𠀀𠀁"), "10", "1", 0, "1", true,
+         true, {{0, 0, QString::fromUtf8("𠀀")}, {0, 200, QString::fromUtf8("𠀁")}}},
+        {"empty text in wrap mode", "20", "10", 0, 0, "", "10", "1", 0, "50", false, true, {}},
+        {"print flag 0", "20", "10", 0, 0, "北京", "10", "0", 0, "", false, true, {}},
+        {"empty x", "", "10", 0, 0, "北京", "10", "1", 0, "", false, false, {}},
+        {"text y", "20", "abc", 0, 0, "北京", "10", "1", 0, "", false, false, {}},
+        {"lone minus size", "20", "10", 0, 0, "北京", "-", "1", 0, "", false, false, {}},
+        {"size 0", "20", "10", 0, 0, "北京", "0", "1", 0, "", false, false, {}},
+        {"print flag not a truth value", "20", "10", 0, 0, "北京", "10", "yes", 0, "", false, false, {}},
+        {"wrap width not a number", "20", "10", 0, 0, "北京", "10", "1", 0, "x", false, false, {}},
+    };
+    for (const PlaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingTarget t;
+        const bool ok = PrintField(t, c.x, c.y, c.left, c.top, c.text, QStringLiteral("宋体"), c.size,
+                                   QStringLiteral("0"), QStringLiteral("0"), c.flag, c.rightEdge, c.wrap, c.preview);
+        EXPECT_EQ(ok, c.ok);
+        ASSERT_EQ(t.items.size(), static_cast<qsizetype>(c.expected.size()));
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_NEAR(t.items[i].x, c.expected[i].x, 0.01) << i;
+            EXPECT_NEAR(t.items[i].y, c.expected[i].y, 0.01) << i;
+            EXPECT_EQ(t.items[i].text, c.expected[i].text) << i;
+        }
+    }
+}
+
+TEST(PrintField, FontComesFromTheCells)
+{
+    RecordingTarget t;
+    PrintField(t, QStringLiteral("1"), QStringLiteral("1"), 0, 0, QStringLiteral("x"), QStringLiteral("黑体"),
+               QStringLiteral("14.5"), QStringLiteral("1"), QStringLiteral("true"), QStringLiteral("1"), 0, QString(), false);
+    ASSERT_EQ(t.items.size(), 1);
+    EXPECT_EQ(t.items[0].font, QStringLiteral("黑体"));
+    EXPECT_DOUBLE_EQ(t.items[0].size, 14.5);
+    EXPECT_TRUE(t.items[0].bold);
+    EXPECT_TRUE(t.items[0].italic);
+}
+
+TEST(CapitalNumerals, Table)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"", ""}, {"7", "零零零零柒"}, {"520", "零零伍贰零"}, {"99999", "玖玖玖玖玖"}, {"123456", ""}, {"1a", ""}, {" 52", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CapitalDigits(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    EXPECT_EQ(DigitToCapital(QStringLiteral("7")), QStringLiteral("柒"));
+    EXPECT_EQ(DigitToCapital(QStringLiteral("0")), QStringLiteral("零"));
+    EXPECT_EQ(DigitToCapital(QStringLiteral("12")), QString());
+    EXPECT_EQ(DigitToCapital(QStringLiteral(".")), QString());
+}
+
+// A paint device of 1440 dpi (one pixel a twip) that records the text items drawn on it.
+class RecordingEngine : public QPaintEngine {
+public:
+    struct Text {
+        QPointF baseline;
+        QString text;
+        QFont font;
+    };
+    QList<Text> texts;
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF& p, const QTextItem& item) override { texts.append({p, item.text(), item.font()}); }
+    Type type() const override { return QPaintEngine::User; }
+};
+
+class TwipDevice : public QPaintDevice {
+public:
+    RecordingEngine engine;
+    QPaintEngine* paintEngine() const override { return const_cast<RecordingEngine*>(&engine); }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return 18371;
+        case PdmHeight: return 12984;
+        case PdmWidthMM: return 324;
+        case PdmHeightMM: return 229;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 1440;
+        case PdmDepth: return 32;
+        case PdmNumColors: return INT_MAX;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+};
+
+TEST(PainterTarget, PlacesTheTopOfTheLineAndKeepsTheFontSize)
+{
+    TwipDevice device;
+    QPainter painter(&device);
+    PainterTarget target(&painter, &device);
+    PrintField(target, QStringLiteral("20"), QStringLiteral("10"), 2, -3, QStringLiteral("北京"), QStringLiteral("宋体"),
+               QStringLiteral("12"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"), 0, QString(), false);
+    painter.end();
+
+    ASSERT_FALSE(device.engine.texts.isEmpty());
+    QString all;
+    for (const auto& t : device.engine.texts)
+        all += t.text;
+    EXPECT_EQ(all, QStringLiteral("北京"));
+    const auto& first = device.engine.texts.first();
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSizeF(12);
+    const double ascent = QFontMetricsF(font, &device).ascent();
+    EXPECT_NEAR(first.baseline.x(), 1247.4, 0.05);
+    EXPECT_NEAR(first.baseline.y(), 396.9 + ascent, 0.05);
+    // 12 points at 1440 dpi are 240 pixels; a painter scaled to twips would shrink the font.
+    EXPECT_NEAR(QFontInfo(first.font).pointSizeF(), 12.0, 0.01);
+    EXPECT_NEAR(QFontMetricsF(first.font, &device).height(), QFontMetricsF(font, &device).height(), 0.01);
+    EXPECT_GT(ascent, 200.0);
+    // Two CJK characters of 12 points are about 480 twips wide on this device.
+    target.setFont(QStringLiteral("宋体"), 12, false, false);
+    EXPECT_NEAR(target.textWidth(QStringLiteral("北京")), 480.0, 5.0);
+}
+
+} // namespace

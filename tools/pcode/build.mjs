@@ -220,7 +220,7 @@ if (args.includes('--derived')) console.log(derived.join('\n'));
 
 for (const [continent, country, tel] of readTsv(join(here, 'abroad.tsv'))) {
   if (!CONTINENTS.includes(continent)) problems.push(`unknown continent ${continent}`);
-  emit(continent, country, tel, '', initials(country));
+  emit(continent, country, tel, '', initials(country.replace(/（.*?）/g, '')));
 }
 
 for (const p of PROVINCES) {

@@ -1,0 +1,68 @@
+#pragma once
+#include "printing/AppPrinter.h"
+#include "printing/PrintTarget.h"
+#include "printing/prncustom.h"
+
+#include <QHash>
+#include <QPageLayout>
+
+#include <memory>
+
+// A printer list for tests: named printers with their own sizes, and jobs that record what
+// is drawn (RecordingTarget metrics).
+class FakeBackend : public PrinterBackend {
+public:
+    QStringList names{QStringLiteral("Office")};
+    QString defaultName = QStringLiteral("Office");
+    QHash<QString, QList<QPageSize>> sizes;
+    bool custom = true;
+    bool failBegin = false;
+
+    int begins = 0;
+    int ends = 0;
+    QList<QPageLayout> layouts;
+    RecordingTarget out; // every job draws here; out.page counts new pages
+
+    QStringList printerNames() const override { return names; }
+    QString defaultPrinter() const override { return defaultName; }
+    QList<QPageSize> pageSizes(const QString& printer) const override { return sizes.value(printer); }
+    bool takesCustomSize(const QString&, const QSizeF&) const override { return custom; }
+
+    class Job : public PrintJobOutput {
+    public:
+        explicit Job(FakeBackend* b) : m_b(b) {}
+        void setFont(const QString& n, double s, bool b, bool i) override { m_b->out.setFont(n, s, b, i); }
+        double textWidth(const QString& s) override { return m_b->out.textWidth(s); }
+        double lineHeight() override { return m_b->out.lineHeight(); }
+        void drawText(double x, double y, const QString& s) override { m_b->out.drawText(x, y, s); }
+        bool newPage() override { return m_b->out.newPage(); }
+        bool end() override
+        {
+            ++m_b->ends;
+            return true;
+        }
+
+    private:
+        FakeBackend* m_b;
+    };
+
+    std::unique_ptr<PrintJobOutput> begin(const QString&, const QPageLayout& layout, QWidget*, QString* error) override
+    {
+        ++begins;
+        layouts.append(layout);
+        if (failBegin) {
+            *error = QStringLiteral("无法开始打印");
+            return nullptr;
+        }
+        return std::make_unique<Job>(this);
+    }
+    // Pages of all jobs so far.
+    int pages() const { return out.page + ends; }
+};
+
+// Installs a FakeBackend as the application's printer list for one test.
+struct FakePrinterScope {
+    std::shared_ptr<FakeBackend> backend = std::make_shared<FakeBackend>();
+    FakePrinterScope() { AppPrinter::setBackend(backend); }
+    ~FakePrinterScope() { AppPrinter::setBackend(std::make_shared<FakeBackend>()); }
+};

@@ -2,11 +2,13 @@
 
 #include "Artwork.h"
 #include "controls/FlatButton.h"
+#include "controls/HyperLabel.h"
+#include "controls/Line3D.h"
 #include "shell/AppVersion.h"
 
 #include "BuildInfo.h"
 
-#include <QFrame>
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +21,10 @@ QString FrmAbout::versionLabel(int major, int minor, int revision)
 
 void FrmAbout::installAboutHandler()
 {
+    HyperLabel::setAboutHandler([] {
+        FrmAbout about(QApplication::activeWindow());
+        about.exec();
+    });
 }
 
 FrmAbout::FrmAbout(QWidget* parent) : QDialog(parent)
@@ -67,21 +73,21 @@ FrmAbout::FrmAbout(QWidget* parent) : QDialog(parent)
     int r = 0;
     for (const Row& row : rows) {
         grid->addWidget(new QLabel(QString::fromUtf8(row.caption), this), r, 0, Qt::AlignRight);
-        auto* link = new QLabel(this);
+        auto* link = new HyperLabel(this);
         link->setObjectName(QString::fromLatin1(row.name));
-        link->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(row.target.toHtmlEscaped(), row.text.toHtmlEscaped()));
-        link->setOpenExternalLinks(true);
-        grid->addWidget(link, r, 1);
+        link->setCaption(row.text);
+        link->setUrl(row.target);
+        link->setHover(true);
+        grid->addWidget(link, r, 1, Qt::AlignLeft);
         ++r;
     }
     grid->setColumnStretch(1, 1);
     outer->addLayout(grid);
     outer->addStretch();
 
-    auto* line = new QFrame(this);
+    auto* line = new Line3D(this);
     line->setObjectName(QStringLiteral("Line3D1"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
+    line->setFixedHeight(2);
     outer->addWidget(line);
 
     auto* ok = new FlatButton(this);

@@ -2,11 +2,13 @@
 
 #include "FrmAbout.h"
 #include "FrmSplash.h"
+#include "ModalWindows.h"
 #include "frmmain.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/InstanceChannel.h"
 #include "shell/AppVersion.h"
+#include "shell/DbMaintenance.h"
 #include "shell/ModMain.h"
 #include "shell/modFunction.h"
 
@@ -21,7 +23,13 @@ std::function<void(QWidget*)>& missingHandler()
 
 void defaultMissingDatabase(QWidget* parent)
 {
-    Q_UNUSED(parent);
+    DbMaintenance::RestoreMissing(
+        [parent] {
+            ModMain::get().RestorePath.clear();
+            ModalWindows::show(QStringLiteral("FrmComeback"), parent);
+            return ModMain::get().RestorePath;
+        },
+        parent);
 }
 }
 

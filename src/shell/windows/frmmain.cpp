@@ -2,8 +2,7 @@
 
 #include "AddressListModel.h"
 #include "Artwork.h"
-#include "FrmAbout.h"
-#include "FrmOldEnvelope.h"
+#include "ModalWindows.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
@@ -11,6 +10,7 @@
 #include "shell/AddressRecordset.h"
 #include "shell/AppVersion.h"
 #include "shell/Database.h"
+#include "shell/DbMaintenance.h"
 #include "shell/ModMain.h"
 #include "shell/modFunction.h"
 
@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -40,12 +41,6 @@
 #include <QWindowStateChangeEvent>
 
 namespace {
-std::function<void(const QString&, QWidget*)>& windowRunner()
-{
-    static std::function<void(const QString&, QWidget*)> runner;
-    return runner;
-}
-
 QString optionIni()
 {
     return OptionIniPath();
@@ -66,11 +61,6 @@ const ToolButtonInfo kButtons[frmmain::ButtonCount] = {
     {"", "", 2}, {"content", "帮助", 1}, {"", "", 2}, {"exit", "退出", 1},
 };
 } // namespace
-
-void frmmain::setWindowRunner(std::function<void(const QString&, QWidget*)> runner)
-{
-    windowRunner() = std::move(runner);
-}
 
 frmmain::frmmain(QWidget* parent) : QMainWindow(parent)
 {
@@ -98,6 +88,8 @@ frmmain::frmmain(QWidget* parent) : QMainWindow(parent)
 
 frmmain::~frmmain()
 {
+    if (m_loaded)
+        ModMain::get().OnDbRestart = nullptr;
     if (TrayArea)
         TrayArea->hide();
 }
@@ -324,10 +316,9 @@ bool frmmain::Load()
     // 2. Caption.
     setWindowTitle(Artwork::productTitle() + QStringLiteral("  版本: ") + AppVersion::text());
     // 3. Sort values and the address book.
-    SortByColumn = ini.ReadInt(QStringLiteral("sort"), QStringLiteral("value"), optionIni(), 0);
-    SortColumnName = ini.ReadIni(QStringLiteral("sort"), QStringLiteral("name"), optionIni());
+    DbMaintenance::LoadSortSettings();
     try {
-        mm.PostRs = std::make_shared<AddressRecordset>(mm.DbConn, SortByColumn, SortColumnName);
+        mm.PostRs = std::make_shared<AddressRecordset>(mm.DbConn, mm.SortByColumn, mm.SortColumnName);
     } catch (const std::exception& e) {
         Dialogs::instance().message(this, QStringLiteral("无法读取地址簿：%1").arg(QString::fromLocal8Bit(e.what())),
                                     MsgBox::OKOnly | MsgBox::Critical, QStringLiteral("提示"));
@@ -358,6 +349,10 @@ bool frmmain::Load()
     // 11. Paper orientation.
     mm.PaperOrientation = ini.ReadInt(QStringLiteral("Autosave"), QStringLiteral("PrintOrientation"),
                                       AppPaths::programFolder() + QStringLiteral("/option.ini"), 1);
+    mm.OnDbRestart = [this] {
+        RefillList();
+        UpdateEmptyState();
+    };
     m_loaded = true;
     return true;
 }
@@ -402,8 +397,12 @@ void frmmain::RequeryList()
     ModMain& mm = ModMain::get();
     if (!mm.DbConn)
         return;
-    mm.PostRs = std::make_shared<AddressRecordset>(mm.DbConn, SortByColumn, SortColumnName);
-    m_model->refill(*mm.PostRs);
+    try {
+        mm.PostRs = std::make_shared<AddressRecordset>(mm.DbConn, mm.SortByColumn, mm.SortColumnName);
+    } catch (const std::exception&) {
+        mm.PostRs.reset();
+    }
+    RefillList();
 }
 
 void frmmain::UpdateEmptyState()
@@ -424,21 +423,13 @@ void frmmain::UpdateEmptyState()
 
 void frmmain::DbRestart()
 {
-    ModMain& mm = ModMain::get();
-    try {
-        mm.DbConn = Database::openDefault();
-        mm.PostRs = std::make_shared<AddressRecordset>(mm.DbConn, SortByColumn, SortColumnName);
-    } catch (const std::exception& e) {
-        mm.PostRs.reset();
-        Dialogs::instance().message(this, QStringLiteral("无法打开地址数据库：%1").arg(QString::fromLocal8Bit(e.what())),
-                                    MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("提示"));
-    }
-    RefillList();
-    UpdateEmptyState();
+    DbMaintenance::DbRestart(this); // refills through ModMain::OnDbRestart
 }
 
 void frmmain::RestoreDatabase()
 {
+    runWindow(QStringLiteral("FrmComeback"));
+    DbMaintenance::RestoreFrom(ModMain::get().RestorePath, this);
 }
 
 QList<QStringList> frmmain::selectedItemTexts() const
@@ -534,21 +525,7 @@ void frmmain::ovkToolbar1_ButtonClick(int index, const QString& key)
 
 void frmmain::runWindow(const QString& name)
 {
-    try {
-        if (windowRunner()) {
-            windowRunner()(name, this);
-            return;
-        }
-        if (name == QLatin1String("FrmAbout")) {
-            FrmAbout w(this);
-            w.exec();
-        } else if (name == QLatin1String("FrmOldEnvelope")) {
-            FrmOldEnvelope w(this);
-            w.exec();
-        }
-    } catch (const std::exception& e) {
-        Dialogs::instance().message(this, QString::fromLocal8Bit(e.what()), MsgBox::OKOnly | MsgBox::Critical);
-    }
+    ModalWindows::show(name, this);
 }
 
 void frmmain::cmdExit()
@@ -599,6 +576,7 @@ void frmmain::cmdUpdate()
 
 void frmmain::cmdCompact()
 {
+    DbMaintenance::CompactDatabase(this);
 }
 
 void frmmain::cmdTrayMainWindow()
@@ -681,20 +659,8 @@ void frmmain::Unload()
     ModMain& mm = ModMain::get();
     if (m_loaded) {
         // 1. Exit backup.
-        if (mm.Ini.ReadInt(QStringLiteral("Autosave"), QStringLiteral("save"), optionIni(), 0) == 1) {
-            bool ok = false;
-            try {
-                const QString dir = AppPaths::file(QStringLiteral("dbbackup"));
-                if (mm.DbConn && QDir().mkpath(dir)) {
-                    mm.DbConn->backupTo(QDir(dir).filePath(QStringLiteral("post.mdb")));
-                    ok = true;
-                }
-            } catch (const std::exception&) {
-                ok = false;
-            }
-            if (!ok)
-                Dialogs::instance().message(this, QStringLiteral("操作失败"), MsgBox::OKOnly);
-        }
+        if (mm.Ini.ReadInt(QStringLiteral("Autosave"), QStringLiteral("save"), optionIni(), 0) == 1)
+            DbMaintenance::ExitBackup(this); // reports its own failure
         // 2. The kind in use.
         mm.Ini.WriteIni(QStringLiteral("printstate"), QStringLiteral("key"), QString::number(mm.CurrentKind),
                         optionIni());

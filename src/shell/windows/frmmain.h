@@ -67,15 +67,10 @@ public:
     // Sub-items 1..8 of the selected items (in list order) and of every item.
     QList<QStringList> selectedItemTexts() const;
 
-    // State of the window as the commands use it.
-    int SortByColumn = 0;
-    QString SortColumnName;
+    // State of the window as the commands use it (the sort values live in ModMain).
     float ListMouseX = 0;
     float ListMouseY = 0;
     int ListHeightPad = 0;
-
-    // Replaces the window that opens for a modal command (tests): name -> runner.
-    static void setWindowRunner(std::function<void(const QString& window, QWidget* parent)> runner);
 
 signals:
     // The unload has run.

@@ -1,0 +1,41 @@
+#include "ModalWindows.h"
+
+#include "FrmAbout.h"
+#include "FrmOldEnvelope.h"
+#include "platform/Dialogs.h"
+
+namespace {
+std::function<void(const QString&, QWidget*)>& runner()
+{
+    static std::function<void(const QString&, QWidget*)> r;
+    return r;
+}
+
+template <typename W>
+void runModal(QWidget* parent)
+{
+    W w(parent);
+    w.exec();
+}
+}
+
+void ModalWindows::setRunner(std::function<void(const QString&, QWidget*)> r)
+{
+    runner() = std::move(r);
+}
+
+void ModalWindows::show(const QString& name, QWidget* parent)
+{
+    try {
+        if (runner()) {
+            runner()(name, parent);
+            return;
+        }
+        if (name == QLatin1String("FrmAbout"))
+            runModal<FrmAbout>(parent);
+        else if (name == QLatin1String("FrmOldEnvelope"))
+            runModal<FrmOldEnvelope>(parent);
+    } catch (const std::exception& e) {
+        Dialogs::instance().message(parent, QString::fromLocal8Bit(e.what()), MsgBox::OKOnly | MsgBox::Critical);
+    }
+}

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "TempProgramFolder.h"
+#include "platform/Dialogs.h"
+#include "platform/InstanceChannel.h"
+#include "shell/AddressRecordset.h"
+#include "shell/Database.h"
+#include "shell/ModMain.h"
+#include "shell/windows/FrmAbout.h"
+#include "shell/windows/FrmSplash.h"
+#include "shell/windows/ModMainStartup.h"
+#include "shell/windows/ModalWindows.h"
+#include "shell/windows/frmmain.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class StartupTest : public ::testing::Test {
+protected:
+    TempProgramFolder folder;
+    QTemporaryDir sockets;
+    QStringList opened; // windows the runner was asked for
+
+    void SetUp() override
+    {
+        ModalWindows::setRunner([this](const QString& name, QWidget*) { opened << name; });
+    }
+    void TearDown() override { ModalWindows::setRunner(nullptr); }
+
+    QString channelName() const { return sockets.filePath(QStringLiteral("envprint")); }
+    QString ver() const
+    {
+        return ModMain::get().Ini.ReadIni(QStringLiteral("version"), QStringLiteral("ver"),
+                                          folder.file(QStringLiteral("option.ini")));
+    }
+};
+
+TEST_F(StartupTest, SecondCopyShowsTheMessageAndStops)
+{
+    InstanceChannel first(channelName());
+    ASSERT_EQ(first.start(), InstanceChannel::State::Listening);
+    folder.write(QStringLiteral("option.ini"), "[version]\r\nver=1.00\r\n");
+
+    InstanceChannel second(channelName());
+    auto window = ModMainStartup::Main(second);
+    EXPECT_EQ(window, nullptr);
+    ASSERT_EQ(folder.dialogs().messageCount(), 1);
+    const auto* m = folder.dialogs().lastMessage();
+    EXPECT_EQ(m->text, QStringLiteral("程序已经运行!!!"));
+    EXPECT_EQ(m->title, QStringLiteral("提醒"));
+    EXPECT_EQ(m->style, MsgBox::Exclamation);
+    EXPECT_EQ(ver(), QStringLiteral("1.00")); // nothing else ran
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(StartupTest, FirstCopyRecordsTheVersionAndShowsTheMainWindow)
+{
+    Database::create(folder.file(QStringLiteral("post.mdb")));
+    folder.write(QStringLiteral("option.ini"), "[version]\r\nver=1.00\r\n[printstate]\r\nkey=4\r\n");
+    ModMain::get().IsAdding = 1;
+
+    InstanceChannel channel(channelName());
+    auto window = ModMainStartup::Main(channel);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(ver(), QStringLiteral("6.05"));
+    EXPECT_EQ(ModMain::get().IsAdding, 0);
+    EXPECT_EQ(ModMain::get().CurrentKind, 4); // from printstate/key, after the reset to 0
+    EXPECT_TRUE(opened.isEmpty());             // post.mdb was there: no restore window
+    EXPECT_EQ(folder.dialogs().messageCount(), 0);
+    // No splash is left behind.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<FrmSplash*>(w) && w->isVisible());
+    EXPECT_TRUE(InstanceChannel::isRunning(channelName()));
+    window->close();
+}
+
+TEST_F(StartupTest, MissingDatabaseShowsTheRestoreWindowAndInstallsTheChoice)
+{
+    const QString backup = folder.file(QStringLiteral("elsewhere/old.mdb"));
+    QDir().mkpath(folder.file(QStringLiteral("elsewhere")));
+    {
+        auto db = Database::create(backup);
+        db->exec(QStringLiteral("insert into post (post_name) values (?)"), {QStringLiteral("张三")});
+    }
+    ModalWindows::setRunner([this, backup](const QString& name, QWidget*) {
+        opened << name;
+        if (name == QLatin1String("FrmComeback"))
+            ModMain::get().RestorePath = backup;
+    });
+
+    InstanceChannel channel(channelName());
+    auto window = ModMainStartup::Main(channel);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(opened, QStringList {QStringLiteral("FrmComeback")});
+    EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("post.mdb"))));
+    EXPECT_TRUE(folder.dialogs().messages().contains(QStringLiteral("数据恢复成功!")));
+    EXPECT_EQ(ModMain::get().PostRs->recordCount(), 1);
+    window->close();
+}
+
+TEST_F(StartupTest, MissingDatabaseWithTheRestoreCancelledGoesOn)
+{
+    // Cancelled: nothing copied and no restore message; the main window then offers a new
+    // book, and No ends start-up cleanly.
+    folder.dialogs().messageAnswers = {MsgBox::No};
+    InstanceChannel channel(channelName());
+    auto window = ModMainStartup::Main(channel);
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(opened, QStringList {QStringLiteral("FrmComeback")});
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("post.mdb"))));
+    ASSERT_EQ(folder.dialogs().messageCount(), 1);
+    EXPECT_FALSE(folder.dialogs().messages().contains(QStringLiteral("数据恢复成功!")));
+    EXPECT_FALSE(folder.dialogs().messages().contains(QStringLiteral("操作失败")));
+}
+
+TEST(FrmAboutTest, VersionLabel)
+{
+    EXPECT_EQ(FrmAbout::versionLabel(6, 0, 5), QStringLiteral("版本：6.05"));
+    EXPECT_EQ(FrmAbout::versionLabel(6, 0, 12), QStringLiteral("版本：6.012"));
+    FrmAbout about;
+    auto* label = about.findChild<QLabel*>(QStringLiteral("Label3"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("版本：6.05"));
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("关于..."));
+}
+
+TEST(FrmSplashTest, KeyPressClosesItWithoutEndingTheProgram)
+{
+    FrmSplash splash;
+    splash.showAndPaint();
+    ASSERT_TRUE(splash.isVisible());
+    EXPECT_FALSE(splash.testAttribute(Qt::WA_QuitOnClose));
+    QTest::keyClick(&splash, Qt::Key_Space);
+    EXPECT_FALSE(splash.isVisible());
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "printing/EnvelopeFieldMap.h"
+#include "printing/PrintField.h"
+#include "printing/PrintTarget.h"
+
+#include <vector>
+
+namespace {
+
+// Every field f: font "f<f>" (so a drawn item tells its field), X = 10 + f mm, Y = 20 + f mm,
+// digit pitch 8, character pitch 9, one line.
+FieldLayout fixture(int kind)
+{
+    FieldLayout l(kind == 0 ? 18 : 8);
+    for (int f = 0; f < l.fieldCount(); ++f) {
+        const QStringList cells = {QStringLiteral("f%1").arg(f), "10", "0", "0", QString::number(10 + f),
+                                   QString::number(20 + f), "8", "1", "9", "0", "0", "0"};
+        for (int p = 0; p < 12; ++p)
+            l.set(f, p, cells[p]);
+    }
+    return l;
+}
+
+RenderContext context(int kind)
+{
+    RenderContext ctx;
+    ctx.kind = kind;
+    ctx.layout = fixture(kind);
+    ctx.sender = {"SA", "SU", "SN", "518057", "ST", ""};
+    ctx.pricePitch = 7;
+    return ctx;
+}
+
+const QStringList kRow = {"U", "张三丰", "T", "TEL", "10002", "A", "C"};
+
+std::vector<int> fields(const RecordingTarget& t)
+{
+    std::vector<int> out;
+    for (const auto& i : t.items)
+        out.push_back(i.font.mid(1).toInt());
+    return out;
+}
+
+// Drawn items of one field: (x in mm, text).
+std::vector<std::pair<double, QString>> of(const RecordingTarget& t, int field)
+{
+    std::vector<std::pair<double, QString>> out;
+    for (const auto& i : t.items) {
+        if (i.font == QStringLiteral("f%1").arg(field))
+            out.emplace_back(i.x / TwipsPerMm, i.text);
+    }
+    return out;
+}
+
+TEST(FieldMap, EmsOrderAndPositions)
+{
+    RenderContext ctx = context(0);
+    ctx.emsExtra = {"G1", "G2", "G3", "3", "4", "5", "520", "", "K", "SN", "1", "1", ""};
+    RecordingTarget t;
+    renderEnvelope(ctx, kRow, t);
+
+    std::vector<int> expected = {1, 3, 4, 4, 4, 4, 4, 0, 2, 5, 6, 7, 8, 8, 8, 8, 8, 8, 9, 10, 17, 11, 12,
+                                 13, 13, 14, 14, 15, 15, 16, 16, 16, 16, 16, 16};
+    EXPECT_EQ(fields(t), expected);
+
+    // Title behind the three-character name; a five-digit code fills five boxes.
+    EXPECT_NEAR(of(t, 3)[0].first, 12 + 3 * 9, 1e-3);
+    auto code = of(t, 4);
+    ASSERT_EQ(code.size(), 5u);
+    EXPECT_NEAR(code[4].first, 14 + 4 * 8, 1e-3);
+    EXPECT_EQ(code[4].second, QStringLiteral("2"));
+    // The name in one piece on EMS.
+    EXPECT_EQ(of(t, 2)[0].second, QStringLiteral("张三丰"));
+    // Documents: the tick 10.5 mm in.
+    EXPECT_NEAR(of(t, 12)[0].first, 22 + 10.5, 1e-3);
+    // Goods name at X, quantity 50 mm on.
+    auto goods = of(t, 14);
+    EXPECT_EQ(goods[1].second, QStringLiteral("4"));
+    EXPECT_NEAR(goods[1].first, 24 + 50, 1e-3);
+    // Insured: the tick at size 14 bold, then 零零伍贰零 from X + 29 at the price pitch.
+    auto insured = of(t, 16);
+    EXPECT_EQ(insured[0].second, QStringLiteral("√"));
+    QString digits;
+    for (int k = 1; k <= 5; ++k) {
+        digits += insured[k].second;
+        EXPECT_NEAR(insured[k].first, 26 + 29 + 7 * (k - 1), 1e-3);
+    }
+    EXPECT_EQ(digits, QStringLiteral("零零伍贰零"));
+    const auto tick = std::find_if(t.items.begin(), t.items.end(), [](const auto& i) { return i.text == QStringLiteral("√") && i.font == "f16"; });
+    EXPECT_DOUBLE_EQ(tick->size, 14);
+    EXPECT_TRUE(tick->bold);
+}
+
+TEST(FieldMap, EmsExtrasByCase)
+{
+    struct Case {
+        const char* name;
+        QString contents, insured, amount;
+        double tickShift;
+        QStringList insuredTexts;
+    };
+    const Case cases[] = {
+        {"never filled", "", "", "", 0, {}},
+        {"goods", "2", "0", "520", 27, {}},
+        {"typed contents text", "-1", "", "", 0, {}},
+        {"insured without an amount", "0", "1", "", 0, {"√"}},
+        {"insured flag not a number", "0", "x", "520", 0, {}},
+        {"insured 99999", "0", "1", "99999", 0, {"√", "玖", "玖", "玖", "玖", "玖"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderContext ctx = context(0);
+        ctx.emsExtra[11] = c.contents;
+        ctx.emsExtra[10] = c.insured;
+        ctx.emsExtra[6] = c.amount;
+        RecordingTarget t;
+        renderEnvelope(ctx, kRow, t);
+        EXPECT_NEAR(of(t, 12)[0].first, 22 + c.tickShift, 1e-3);
+        EXPECT_TRUE(of(t, 13).empty());
+        QStringList ins;
+        for (const auto& i : of(t, 16))
+            ins << i.second;
+        EXPECT_EQ(ins, c.insuredTexts);
+    }
+}
+
+TEST(FieldMap, StandardOrderAndPositions)
+{
+    RecordingTarget t;
+    renderEnvelope(context(2), kRow, t);
+    std::vector<int> expected = {1, 3, 4, 4, 4, 4, 4, 2, 2, 2, 0, 5, 6, 7, 7, 7, 7, 7, 7};
+    EXPECT_EQ(fields(t), expected);
+    auto name = of(t, 2);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(name[k].first, 12 + 9 * k, 1e-3);
+        EXPECT_EQ(name[k].second, kRow[1].mid(k, 1));
+    }
+    EXPECT_NEAR(of(t, 3)[0].first, 12 + 3 * 9, 1e-3);
+    EXPECT_NEAR(of(t, 7)[5].first, 17 + 5 * 8, 1e-3);
+}
+
+TEST(FieldMap, RightAlignedSenderFields)
+{
+    const struct {
+        const char* flag;
+        double leftOffset;
+        bool right;
+    } cases[] = {{"1", 0, true}, {"1", 13, true}, {"-2", 5, true}, {"0", 5, false}, {"x", 5, false}, {"", 5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag);
+        RenderContext ctx = context(3);
+        ctx.layout.set(5, 9, QString::fromLatin1(c.flag));
+        ctx.leftOffset = c.leftOffset;
+        ctx.rightEdge = 210;
+        RecordingTarget t;
+        renderEnvelope(ctx, kRow, t);
+        const auto unit = std::find_if(t.items.begin(), t.items.end(), [](const auto& i) { return i.font == "f5"; });
+        ASSERT_NE(unit, t.items.end());
+        if (c.right)
+            EXPECT_NEAR(unit->x + t.textWidth(unit->text), 11907, 0.01);
+        else
+            EXPECT_NEAR(unit->x, (15 + c.leftOffset) * TwipsPerMm, 0.01);
+        // The address keeps its own flag "0": left.
+        const auto addr = std::find_if(t.items.begin(), t.items.end(), [](const auto& i) { return i.font == "f6"; });
+        EXPECT_NEAR(addr->x, (16 + c.leftOffset) * TwipsPerMm, 0.01);
+    }
+}
+
+TEST(FieldMap, OneBadCellLeavesTheOtherFields)
+{
+    RenderContext ctx = context(3);
+    ctx.layout.set(0, 5, QStringLiteral("abc"));  // company: Y not a number
+    ctx.layout.set(4, 6, QString());               // postal code: no pitch
+    RecordingTarget t;
+    renderEnvelope(ctx, kRow, t);
+    std::vector<int> expected = {1, 3, 2, 2, 2, 5, 6, 7, 7, 7, 7, 7, 7};
+    EXPECT_EQ(fields(t), expected);
+}
+
+TEST(FieldMap, PreviewRaisesTheInsuredTickAndDropsTheLineStep)
+{
+    RenderContext ctx = context(0);
+    ctx.emsExtra[10] = "1";
+    ctx.layout.set(1, 11, "100"); // the address wraps
+    RecordingTarget print;
+    renderEnvelope(ctx, kRow, print);
+    ctx.preview = true;
+    RecordingTarget preview;
+    renderEnvelope(ctx, kRow, preview);
+    auto yOf = [](const RecordingTarget& t, const char* font, const QString& text) {
+        for (const auto& i : t.items)
+            if (i.font == font && i.text == text)
+                return i.y;
+        return -1.0;
+    };
+    EXPECT_NEAR(yOf(print, "f16", "√") - yOf(preview, "f16", "√"), 2 * TwipsPerMm, 0.01);
+    EXPECT_NEAR(yOf(print, "f1", "A") - yOf(preview, "f1", "A"), 100, 0.01);
+}
+
+} // namespace

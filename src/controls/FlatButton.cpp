@@ -802,6 +802,9 @@ void FlatButton::focusOutEvent(QFocusEvent* e)
     QWidget::focusOutEvent(e);
     m_hasFocus = false;
     m_isPressed = false;
+    // The key-up of a held key goes to whoever has the focus now (a dialog the click opened);
+    // forget the key, or the next press here would not click.
+    m_keyHeld = false;
     update();
 }
 

@@ -119,6 +119,25 @@ TEST(FlatButton, RightButtonDoesNotPressTheFaceButSpaceDoes)
     EXPECT_FALSE(host.button->isPressed());
 }
 
+TEST(FlatButton, EnterClicksAgainAfterTheKeyUpWentElsewhere)
+{
+    // Enter opens a window that takes the focus and the key-up; back here, Enter clicks again.
+    Host host;
+    auto* other = new QLineEdit(&host.window);
+    other->setGeometry(100, 60, 80, 20);
+    other->show();
+    host.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+    host.button->setFocus();
+    EventLog log(host.button);
+    sendKey(host.button, QEvent::KeyPress, Qt::Key_Return, "\r");
+    other->setFocus();
+    sendKey(other, QEvent::KeyRelease, Qt::Key_Return, "\r");
+    host.button->setFocus();
+    sendKey(host.button, QEvent::KeyPress, Qt::Key_Return, "\r");
+    EXPECT_EQ(log.count("Click"), 2);
+}
+
 TEST(FlatButton, DisabledButtonRaisesNothing)
 {
     Host host;

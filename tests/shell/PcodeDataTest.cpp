@@ -147,6 +147,36 @@ TEST(PcodeData, CitiesCarryTheirAreaCodeAndPostcodePrefix)
     }
 }
 
+TEST(PcodeData, CityRowsCarryTheCityCodes)
+{
+    struct Case {
+        QString province, city, tel, code;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("北京"), QStringLiteral("北京市"), QStringLiteral("010"), QStringLiteral("100000")},
+        {QStringLiteral("上海"), QStringLiteral("上海市"), QStringLiteral("021"), QStringLiteral("200000")},
+        {QStringLiteral("广东"), QStringLiteral("广州市"), QStringLiteral("020"), QStringLiteral("510000")},
+        {QStringLiteral("四川"), QStringLiteral("成都市"), QStringLiteral("028"), QStringLiteral("610000")},
+        {QStringLiteral("广东"), QStringLiteral("东莞市"), QStringLiteral("0769"), QStringLiteral("523000")},
+        {QStringLiteral("广东"), QStringLiteral("潮州市"), QStringLiteral("0768"), QStringLiteral("521000")},
+        {QStringLiteral("湖北"), QStringLiteral("襄阳市"), QStringLiteral("0710"), QStringLiteral("441000")},
+        {QStringLiteral("河南"), QStringLiteral("济源市"), QStringLiteral("0391"), QStringLiteral("459000")},
+        {QStringLiteral("海南"), QStringLiteral("儋州市"), QStringLiteral("0898"), QStringLiteral("571700")},
+    };
+    for (const auto& c : cases) {
+        const PcodeRow* r = find(c.province, c.city);
+        ASSERT_NE(r, nullptr) << c.city.toStdString();
+        EXPECT_EQ(r->tel.toStdString(), c.tel.toStdString()) << c.city.toStdString();
+        EXPECT_EQ(r->code.toStdString(), c.code.toStdString()) << c.city.toStdString();
+    }
+    // places merged away or renamed are gone
+    EXPECT_EQ(find(QStringLiteral("湖北"), QStringLiteral("襄樊市")), nullptr);
+    EXPECT_EQ(find(QStringLiteral("北京"), QStringLiteral("崇文区")), nullptr);
+    const PcodeRow* chaohu = find(QStringLiteral("安徽"), QStringLiteral("巢湖市"));  // now a town of 合肥
+    ASSERT_NE(chaohu, nullptr);
+    EXPECT_EQ(chaohu->tel.toStdString(), "0551");
+}
+
 TEST(PcodeData, InitialsFollowPlaceNameReadings)
 {
     struct Case {

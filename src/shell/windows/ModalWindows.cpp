@@ -1,6 +1,8 @@
 #include "ModalWindows.h"
 
 #include "FrmAbout.h"
+#include "FrmComeback.h"
+#include "FrmDbBackup.h"
 #include "FrmOldEnvelope.h"
 #include "platform/Dialogs.h"
 
@@ -35,6 +37,10 @@ void ModalWindows::show(const QString& name, QWidget* parent)
             runModal<FrmAbout>(parent);
         else if (name == QLatin1String("FrmOldEnvelope"))
             runModal<FrmOldEnvelope>(parent);
+        else if (name == QLatin1String("FrmComeback"))
+            runModal<FrmComeback>(parent);
+        else if (name == QLatin1String("FrmDbBackup"))
+            runModal<FrmDbBackup>(parent);
     } catch (const std::exception& e) {
         Dialogs::instance().message(parent, QString::fromLocal8Bit(e.what()), MsgBox::OKOnly | MsgBox::Critical);
     }

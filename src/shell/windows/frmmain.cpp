@@ -3,6 +3,7 @@
 #include "AddressListModel.h"
 #include "Artwork.h"
 #include "ModalWindows.h"
+#include "controls/TrayArea.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
@@ -34,7 +35,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QStatusBar>
-#include <QSystemTrayIcon>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -67,7 +68,7 @@ frmmain::frmmain(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("frmmain"));
     setWindowIcon(Artwork::windowIcon());
     setWindowTitle(Artwork::productTitle());
-    resize(800, 560);
+    resize(1000, 640);
     for (int i = 1; i <= ButtonCount; ++i)
         m_buttonEnabled[i] = !(i == 1 || i == 5 || i == 8 || i == 9);
 
@@ -91,7 +92,7 @@ frmmain::~frmmain()
     if (m_loaded)
         ModMain::get().OnDbRestart = nullptr;
     if (TrayArea)
-        TrayArea->hide();
+        TrayArea->setVisible(false);
 }
 
 // ---------------------------------------------------------------- construction
@@ -253,17 +254,18 @@ void frmmain::buildList()
 
 void frmmain::buildTray()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return; // no notification area on this desktop
-    TrayArea = new QSystemTrayIcon(this);
-    TrayArea->setObjectName(QStringLiteral("TrayArea"));
-    TrayArea->setIcon(windowIcon());
+    if (!TrayArea) {
+        TrayArea = new ::TrayArea(this, Ambient {QStringLiteral("TrayArea"), true});
+        TrayArea->setObjectName(QStringLiteral("TrayArea"));
+        TrayArea->setContextMenu(m_trayMenu);
+        connect(TrayArea, &TrayArea::MouseDown, this, [this](int button) {
+            if (button == 2)
+                m_trayMenu->popup(QCursor::pos());
+        });
+    }
+    TrayArea->setIcon(Picture::icon(windowIcon().pixmap(32, 32).toImage()));
     TrayArea->setToolTip(Artwork::productTitle());
-    connect(TrayArea, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::Context)
-            m_trayMenu->popup(QCursor::pos());
-    });
-    TrayArea->show();
+    TrayArea->setVisible(true);
 }
 
 // ---------------------------------------------------------------- load
@@ -629,6 +631,23 @@ void frmmain::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
 }
 
+void frmmain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_columnsFitted)
+        return;
+    m_columnsFitted = true;
+    // The columns keep their proportions and fill the list's width when it first shows.
+    int total = 0;
+    for (int c = 0; c < AddressListModel::Id; ++c)
+        total += AddressListModel::relativeWidth(c);
+    const int room = ListView1->viewport()->width() - ListView1->verticalScrollBar()->sizeHint().width();
+    if (room <= 0 || total <= 0)
+        return;
+    for (int c = 0; c < AddressListModel::Id; ++c)
+        ListView1->setColumnWidth(c, std::max(24, AddressListModel::relativeWidth(c) * room / total));
+}
+
 void frmmain::dismissModalWindows()
 {
     for (int guard = 0; guard < 16; ++guard) {
@@ -671,7 +690,7 @@ void frmmain::Unload()
         if (w != this && w->isVisible() && qobject_cast<QDialog*>(w))
             w->close();
     if (TrayArea)
-        TrayArea->hide();
+        TrayArea->setVisible(false);
     emit unloaded();
 }
 

@@ -11,8 +11,8 @@ class QComboBox;
 class QMenu;
 class QProgressBar;
 class QStatusBar;
-class QSystemTrayIcon;
 class QTableView;
+class TrayArea;
 
 // The main window of envprint: the toolbar with the envelope-kind box, the address list, the
 // status bar, the menus and the tray icon.
@@ -80,6 +80,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildMenus();
@@ -114,7 +115,7 @@ private:
     QWidget* ovkToolbar1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QProgressBar* PBDb = nullptr;
-    QSystemTrayIcon* TrayArea = nullptr;
+    ::TrayArea* TrayArea = nullptr;
     QMenu* m_trayMenu = nullptr;
     QMenu* m_popMenu = nullptr;
     QMap<QString, QMenu*> m_menus;
@@ -122,4 +123,5 @@ private:
     std::array<bool, ButtonCount + 1> m_buttonEnabled {};
     bool m_unloaded = false;
     bool m_loaded = false;
+    bool m_columnsFitted = false;
 };

@@ -22,6 +22,7 @@ bool ovcMemoryBitmap::copy(const QImage& image)
 
 bool ovcMemoryBitmap::CreateByFile(const QString& fileName)
 {
+    ClearUp();
     const Picture p = Picture::fromFile(fileName);
     if (!p.hasImage())
         return false;
@@ -30,6 +31,7 @@ bool ovcMemoryBitmap::CreateByFile(const QString& fileName)
 
 bool ovcMemoryBitmap::CreateByPicture(const Picture& picture)
 {
+    ClearUp();
     try {
         if (picture.isNothing())
             return false;
@@ -44,6 +46,7 @@ bool ovcMemoryBitmap::CreateByPicture(const Picture& picture)
 
 bool ovcMemoryBitmap::CreateByResource(const QVariant& resourceId)
 {
+    ClearUp();
     const QString id = resourceId.toString();
     if (id.isEmpty())
         return false;

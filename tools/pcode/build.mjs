@@ -1,5 +1,6 @@
 // Rebuilds data/pcode/pcode.csv (the postal and area code lookup table).
-//   node build.mjs [--ref DIR] [--out FILE] [--check]
+//   node build.mjs [--ref DIR] [--out FILE] [--check] [--derived]
+// --check only compares with the file in place; --derived lists the city codes worked out here.
 // DIR holds the reference lists postcodes-by-county.csv and areacodes-by-city.csv
 // (see data/pcode/README.md); the hand-kept files beside this script correct and complete them.
 import { readFileSync, writeFileSync, existsSync } from 'node:fs';
@@ -108,6 +109,12 @@ function emitPlace(province, city, county, code, tel) {
 const curated = readTsv(join(here, 'curated.tsv'));
 const curatedProvinces = new Set(curated.map((r) => r[0]));
 
+for (const f of ['postcodes-by-county.csv', 'areacodes-by-city.csv']) {
+  if (!existsSync(join(refDir, f))) {
+    console.error(`${join(refDir, f)} not found; give the folder of the reference lists with --ref`);
+    process.exit(2);
+  }
+}
 const areaCodes = new Map(readCsv(join(refDir, 'areacodes-by-city.csv')).map(([name, code]) => [name, code]));
 // province -> Map(city -> { counties: Map(name -> {code, tel}), code, tel, single })
 const provinces = new Map();
@@ -231,7 +238,13 @@ const text = 'code_province,code_city,code_tel,code_code,code_py\n'
   + rows.map((r) => r.join(',')).join('\n') + '\n';
 if (problems.length) {
   console.error(problems.join('\n'));
-  console.error(`${problems.length} problem(s)`);
+  console.error(`${problems.length} problem(s); ${outFile} left unchanged`);
+  process.exit(1);
+}
+if (args.includes('--check')) {
+  const same = existsSync(outFile) && readFileSync(outFile, 'utf8') === text;
+  console.log(same ? `${outFile} is up to date` : `${outFile} differs from what the lists give`);
+  process.exit(same ? 0 : 1);
 }
 writeFileSync(outFile, text);
 console.log(`${rows.length} rows -> ${outFile}`);

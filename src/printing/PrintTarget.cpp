@@ -74,6 +74,12 @@ void PainterTarget::drawText(double x, double yTop, const QString& s)
     m_painter->drawText(QPointF(x * m_sx, yTop * m_sy + m_ascent), s);
 }
 
+void PainterTarget::setTextColor(const QColor& colour)
+{
+    if (m_painter)
+        m_painter->setPen(colour);
+}
+
 ImageTarget::ImageTarget(int width, int height, const QImage& background)
     : PainterTarget(nullptr, nullptr), m_image(std::max(1, width), std::max(1, height), QImage::Format_RGB32)
 {
@@ -124,7 +130,7 @@ double RecordingTarget::lineHeight()
 
 void RecordingTarget::drawText(double x, double yTop, const QString& s)
 {
-    items.append(Item{x, yTop, s, m_font, m_size, m_bold, m_italic, page});
+    items.append(Item{x, yTop, s, m_font, m_size, m_bold, m_italic, page, m_color});
 }
 
 bool RecordingTarget::newPage()

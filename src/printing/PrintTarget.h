@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QList>
@@ -25,6 +26,8 @@ public:
     virtual void drawText(double x, double yTop, const QString& s) = 0;
     // Starts the next page; false when the device refused.
     virtual bool newPage() { return true; }
+    // Colour of the text drawn from now on (black at the start).
+    virtual void setTextColor(const QColor&) {}
 };
 
 // Draws through a QPainter on any paint device; twips become device pixels here only
@@ -38,6 +41,7 @@ public:
     double textWidth(const QString& s) override;
     double lineHeight() override;
     void drawText(double x, double yTop, const QString& s) override;
+    void setTextColor(const QColor& colour) override;
 
     // Draws with another painter or device from now on (a new page starts afresh).
     void setPainter(QPainter* painter, QPaintDevice* device);
@@ -87,6 +91,7 @@ public:
         bool bold = false;
         bool italic = false;
         int page = 0;
+        QColor color = Qt::black;
     };
 
     QList<Item> items;
@@ -97,10 +102,12 @@ public:
     double lineHeight() override;
     void drawText(double x, double yTop, const QString& s) override;
     bool newPage() override;
+    void setTextColor(const QColor& colour) override { m_color = colour; }
 
     QStringList texts() const;
 
 private:
+    QColor m_color = Qt::black;
     QString m_font;
     double m_size = 0;
     bool m_bold = false;

@@ -1,5 +1,6 @@
 // fill_list N [sortname]: a temporary program folder with a generated book of N addresses,
 // the main window opened offscreen, and the time of its load, of one refill and of a repaint.
+#include "platform/AnsiCodec.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/FontSubstitution.h"
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
         QFile ini(AppPaths::file(QStringLiteral("option.ini")));
         ini.open(QIODevice::WriteOnly);
         if (!sortName.isEmpty())
-            ini.write(QByteArray("[sort]\r\nvalue=1\r\nname=") + sortName.toLocal8Bit() + "\r\n");
+            ini.write(QByteArray("[sort]\r\nvalue=1\r\nname=") + AnsiCodec::fromUnicode(sortName) + "\r\n");
     }
     QElapsedTimer t;
     t.start();

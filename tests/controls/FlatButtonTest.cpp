@@ -315,6 +315,41 @@ TEST(FlatButton, HoverPictureAndTheEmptyOneOfANewInstance)
     EXPECT_EQ(host.button->picture(), Picture::bitmap(red));
 }
 
+TEST(FlatButton, PictureIsDrawnOnTheWindowColourAndMovesWhenPressed)
+{
+    FixedPalette palette;
+    QPalette p = QApplication::palette();
+    p.setColor(QPalette::Base, QColor(0, 200, 200)); // window colour behind icons
+    QApplication::setPalette(p);
+    Host host;
+    host.button->setCaption(QString());
+    // An 8 x 8 icon: black left half, transparent right half, drawn stretched to 16 x 16.
+    QImage icon(8, 8, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 4; ++x)
+            icon.setPixelColor(x, y, Qt::black);
+    host.button->setPictureSize(0);
+    host.button->setPicture(Picture::icon(icon));
+    QImage img = host.button->grab().toImage();
+    const QRect r = host.button->pictureRect();
+    ASSERT_EQ(r.size(), QSize(16, 16));
+    EXPECT_EQ(img.pixelColor(r.left(), r.top()), QColor(Qt::black));
+    EXPECT_EQ(img.pixelColor(r.left() + 7, r.top() + 15), QColor(Qt::black)) << "stretched without smoothing";
+    EXPECT_EQ(img.pixelColor(r.left() + 8, r.top()), QColor(0, 200, 200));
+    EXPECT_EQ(img.pixelColor(r.right() + 1, r.top()), kFace) << "nothing outside the picture";
+
+    QTest::mousePress(host.button, Qt::LeftButton, {}, QPoint(2, 2));
+    img = host.button->grab().toImage();
+    EXPECT_EQ(img.pixelColor(r.left(), r.top()), kFace);
+    EXPECT_EQ(img.pixelColor(r.left() + 1, r.top() + 1), QColor(Qt::black));
+    QTest::mouseRelease(host.button, Qt::LeftButton, {}, QPoint(2, 2));
+
+    host.button->setEnabled(false);
+    img = host.button->grab().toImage();
+    EXPECT_EQ(img.pixelColor(r.left(), r.top()), kShadow) << "disabled: the embossed silhouette";
+}
+
 TEST(FlatButton, SavedKeysRoundTripWithoutDefaults)
 {
     QWidget parent;

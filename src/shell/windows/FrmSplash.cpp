@@ -41,7 +41,7 @@ void FrmSplash::paintEvent(QPaintEvent*)
     p.drawPixmap(14, 14, m_logo); // Image1
 
     p.setPen(Qt::white);
-    QFont title(QStringLiteral("黑体"), 17, QFont::Bold);
+    QFont title(QStringLiteral("黑体"), 15, QFont::Bold);
     p.setFont(title);
     p.drawText(QRect(14, 86, 150, 30), Qt::AlignLeft | Qt::AlignVCenter, Artwork::productTitle());
     QFont small(QStringLiteral("宋体"), 9);

@@ -97,6 +97,7 @@ public:
     double textWidth(const QString& s) override { return m_target.textWidth(s); }
     double lineHeight() override { return m_target.lineHeight(); }
     void drawText(double x, double yTop, const QString& s) override { m_target.drawText(x, yTop, s); }
+    void setTextColor(const QColor& colour) override { m_target.setTextColor(colour); }
     bool newPage() override
     {
         if (!m_printer->newPage())

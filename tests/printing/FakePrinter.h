@@ -35,6 +35,7 @@ public:
         double textWidth(const QString& s) override { return m_b->out.textWidth(s); }
         double lineHeight() override { return m_b->out.lineHeight(); }
         void drawText(double x, double y, const QString& s) override { m_b->out.drawText(x, y, s); }
+        void setTextColor(const QColor& c) override { m_b->out.setTextColor(c); }
         bool newPage() override { return m_b->out.newPage(); }
         bool end() override
         {

@@ -3,6 +3,7 @@
 #include "TempProgramFolder.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"
+#include "platform/Launcher.h"
 #include "platform/InstanceChannel.h"
 #include "shell/AddressRecordset.h"
 #include "shell/Database.h"
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <future>
 
 namespace {
@@ -308,6 +310,66 @@ TEST_F(MainWindowTest, UnreadableDatabaseOffersAFreshOneAndKeepsTheOldFile)
     const QStringList kept = QDir(folder.path()).entryList({QStringLiteral("post-*.mdb.bad")});
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(folder.read(kept[0]), QByteArray("this is not a database"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ShellCommandsGoThroughTheLauncherAndReportFailures)
+{
+    makeBook({});
+    auto w = load();
+    folder.write(QStringLiteral("help/index.html"), "<html></html>");
+    RecordingLauncher& launcher = folder.launcher();
+
+    w->menuItem(QStringLiteral("HelpMenu"), 0)->trigger(); // 内容
+    w->ovkToolbar1_ButtonClick(21, QStringLiteral("mail"));
+    w->menuItem(QStringLiteral("HelpMenu"), 2)->trigger(); // 网站
+    ASSERT_EQ(launcher.opened.size(), 3);
+    EXPECT_EQ(launcher.opened[0], folder.file(QStringLiteral("help/index.html")));
+    EXPECT_TRUE(launcher.opened[1].startsWith(QStringLiteral("mailto:")));
+    EXPECT_TRUE(launcher.opened[2].startsWith(QStringLiteral("http")));
+    EXPECT_EQ(folder.dialogs().messageCount(), 0);
+
+    // Keys are exact; an unknown key does nothing.
+    w->ovkToolbar1_ButtonClick(21, QStringLiteral("Mail"));
+    w->ovkToolbar1_ButtonClick(21, QStringLiteral("nothing"));
+    EXPECT_EQ(launcher.opened.size(), 3);
+
+    // The updater is missing from the folder, and the help page cannot be opened.
+    w->menuItem(QStringLiteral("HelpMenu"), 1)->trigger(); // 在线升级
+    EXPECT_TRUE(launcher.started.isEmpty());
+    launcher.result = false;
+    w->menuItem(QStringLiteral("HelpMenu"), 0)->trigger();
+    ASSERT_EQ(folder.dialogs().messageCount(), 2);
+    EXPECT_TRUE(folder.dialogs().shown[0].text.startsWith(QStringLiteral("无法启动升级程序")));
+    EXPECT_TRUE(folder.dialogs().shown[1].text.startsWith(QStringLiteral("无法打开帮助文件")));
+    EXPECT_EQ(folder.dialogs().shown[1].title, QStringLiteral("提示"));
+}
+
+TEST_F(MainWindowTest, ExitFromToolbarMenuOrTrayUnloads)
+{
+    struct Case {
+        const char* how;
+        std::function<void(frmmain&)> run;
+    } cases[] = {
+        {"toolbar", [](frmmain& w) { w.ovkToolbar1_ButtonClick(25, QStringLiteral("exit")); }},
+        {"file menu", [](frmmain& w) { w.menuItem(QStringLiteral("FileMenu"), 6)->trigger(); }},
+        {"tray menu", [](frmmain& w) { w.menuItem(QStringLiteral("SysTrayMenu"), 3)->trigger(); }},
+    };
+    for (const Case& c : cases) {
+        makeBook({});
+        frmmain w;
+        ASSERT_TRUE(w.Load());
+        w.show();
+        w.envelopeBox()->setCurrentIndex(1);
+        c.run(w);
+        EXPECT_TRUE(w.isUnloaded()) << c.how;
+        EXPECT_FALSE(w.isVisible()) << c.how;
+        EXPECT_EQ(iniValue("printstate", "key"), QStringLiteral("1")) << c.how;
+        QFile::remove(folder.file(QStringLiteral("post.mdb")));
+    }
 }
 
 } // namespace

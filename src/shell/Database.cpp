@@ -71,6 +71,18 @@ QString Database::defaultPath()
     return AppPaths::file(QStringLiteral("post.mdb"));
 }
 
+QString Database::likeEscape(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
 QString Database::schemaSql()
 {
     initDatabaseResources();

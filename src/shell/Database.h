@@ -41,6 +41,11 @@ public:
     // The schema script of the four tables.
     static QString schemaSql();
 
+    // The text with each backslash, "%" and "_" preceded by a backslash, for a bound LIKE pattern
+    // with ESCAPE '\': "code_py LIKE ? ESCAPE '\'" bound to likeEscape(typed) + "%" finds the
+    // values that start with what was typed, whatever characters it holds.
+    static QString likeEscape(const QString& text);
+
     // True when path opens as SQLite and holds the four tables with their columns in order.
     static bool isValidFile(const QString& path, QString* why = nullptr);
     // The same checks on an open connection.

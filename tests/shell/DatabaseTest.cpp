@@ -187,3 +187,34 @@ TEST(TemplateDatabase, BuiltIntoTheProgramFolderWithLookupRows)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DatabaseParams, LikePatternsMatchTypedTextLiterally)
+{
+    DatabaseFixture fx;
+    auto db = fx.open();
+    for (const char* py : {"bj", "bjx", "b_j", "b%j", "b\\j", "xbj"})
+        db->exec("INSERT INTO pcode (code_province, code_py) VALUES ('x', ?)", {QString::fromLatin1(py)});
+    struct Case {
+        const char* typed;
+        QStringList found;
+    } cases[] = {
+        {"bj", {"bj", "bjx"}},
+        {"b_", {"b_j"}},
+        {"b%", {"b%j"}},
+        {"b\\", {"b\\j"}},
+        {"'", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString pattern = Database::likeEscape(QString::fromLatin1(c.typed)) + "%";
+        QStringList got;
+        for (const auto& row : db->query("select code_py from pcode where code_py like ? escape '\\' order by code_py",
+                                         {pattern}).rows)
+            got << row[0].toString();
+        EXPECT_EQ(got, c.found);
+    }
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "FrmComeback.h"
 #include "FrmDbBackup.h"
 #include "FrmOldEnvelope.h"
+#include "FrmOption.h"
 #include "platform/Dialogs.h"
 
 namespace {
@@ -41,6 +42,8 @@ void ModalWindows::show(const QString& name, QWidget* parent)
             runModal<FrmComeback>(parent);
         else if (name == QLatin1String("FrmDbBackup"))
             runModal<FrmDbBackup>(parent);
+        else if (name == QLatin1String("FrmOption"))
+            runModal<FrmOption>(parent);
     } catch (const std::exception& e) {
         Dialogs::instance().message(parent, QString::fromLocal8Bit(e.what()), MsgBox::OKOnly | MsgBox::Critical);
     }

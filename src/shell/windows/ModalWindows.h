@@ -6,7 +6,7 @@
 class QWidget;
 
 // Opens the secondary windows of envprint by name, modally ("FrmAbout", "FrmOldEnvelope",
-// "FrmComeback", "FrmDbBackup"). Tests replace the runner to stand in for a window.
+// "FrmComeback", "FrmDbBackup", "FrmOption"). Tests replace the runner to stand in for a window.
 namespace ModalWindows {
 void show(const QString& name, QWidget* parent);
 // nullptr returns to the real windows.

@@ -3,6 +3,8 @@
 #include "AddressListModel.h"
 #include "Artwork.h"
 #include "ModalWindows.h"
+#include "PrintCommands.h"
+#include "controls/FlatButton.h"
 #include "controls/TrayArea.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
@@ -158,7 +160,8 @@ void frmmain::buildMenus()
 
     QMenu* option = make(QStringLiteral("Optionmenu"), QStringLiteral("设置(&O)"), true);
     addItem(option, "Optionmenu", 0, QStringLiteral("选项"));
-    addItem(option, "Optionmenu", 1, QStringLiteral("用户信息"));
+    connect(addItem(option, "Optionmenu", 1, QStringLiteral("用户信息")), &QAction::triggered, this,
+            [this] { runWindow(QStringLiteral("FrmOption")); });
     addItem(option, "Optionmenu", 2, QStringLiteral("-"));
 
     QMenu* help = make(QStringLiteral("HelpMenu"), QStringLiteral("帮助(&H)"), true);
@@ -522,7 +525,33 @@ void frmmain::ovkToolbar1_ButtonClick(int index, const QString& key)
         cmdWeb();
     else if (key == QLatin1String("mail"))
         cmdMail();
+    else if (key == QLatin1String("print")) {
+        bool selected = false;
+        if (hasSelectedItem(&selected) && selected)
+            PrintSelected();
+    } else if (key == QLatin1String("printAll"))
+        PrintAll();
     // The other keys are dispatched with their windows.
+}
+
+void frmmain::CollectSelected()
+{
+    PrintCommands::CollectSelected(*ListView1, this);
+}
+
+void frmmain::CollectAll()
+{
+    PrintCommands::CollectAll(*ListView1, this);
+}
+
+void frmmain::PrintSelected()
+{
+    ControlCodes::runGuarded(this, [this] { PrintCommands::PrintSelected(*ListView1, this); });
+}
+
+void frmmain::PrintAll()
+{
+    ControlCodes::runGuarded(this, [this] { PrintCommands::PrintAll(*ListView1, this); });
 }
 
 void frmmain::runWindow(const QString& name)

@@ -67,6 +67,12 @@ public:
     // Sub-items 1..8 of the selected items (in list order) and of every item.
     QList<QStringList> selectedItemTexts() const;
 
+    // The print job from the selected items or from every item, and the two print commands.
+    void CollectSelected();
+    void CollectAll();
+    void PrintSelected();
+    void PrintAll();
+
     // State of the window as the commands use it (the sort values live in ModMain).
     float ListMouseX = 0;
     float ListMouseY = 0;

@@ -116,3 +116,28 @@ TEST(FrmDbBackupTest, BrowsedFolderGetsTheCopy)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FrmComebackTest, EnterChoosesAndEscCancels)
+{
+    struct Case {
+        Qt::Key key;
+        QString restorePath;
+    } cases[] = {{Qt::Key_Return, "/backups/old.mdb"}, {Qt::Key_Escape, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        TempProgramFolder folder;
+        FrmComeback w;
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.Text1->setText("/backups/old.mdb");
+        w.Text1->setFocus();
+        QTest::keyClick(w.Text1, c.key);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(ModMain::get().RestorePath, c.restorePath);
+    }
+}
+
+} // namespace

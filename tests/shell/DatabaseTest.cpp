@@ -218,3 +218,22 @@ TEST(DatabaseParams, LikePatternsMatchTypedTextLiterally)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DatabaseJournal, OpenSwitchesAnyFileToARollbackJournal)
+{
+    // A copy of the file alone is then always the whole database.
+    DatabaseFixture fx;
+    {
+        SqliteDb raw(fx.folder.file("post.mdb"), SqliteDb::Mode::Create);
+        raw.execScript("PRAGMA journal_mode=WAL");
+    }
+    auto db = fx.open();
+    EXPECT_EQ(db->scalar("PRAGMA journal_mode").toString(), "delete");
+    DatabaseFixture::addAddress(*db, {QVariant(), QStringLiteral("甲"), QVariant(), QVariant(), QVariant(), QVariant(),
+                                      QVariant()});
+    EXPECT_FALSE(QFile::exists(fx.folder.file("post.mdb-wal")));
+}
+
+} // namespace

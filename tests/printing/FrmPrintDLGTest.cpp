@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include "FakePrinter.h"
+#include "TempProgramFolder.h"
+
+#include "printing/AppPrinter.h"
+#include "printing/FrmPrintDLG.h"
+
+#include "controls/FlatButton.h"
+#include "shell/ModMain.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+TEST(FrmPrintDLGFormat, TwoDecimals)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"5", "5.00"},       {".5", "0.50"},     {"-3.456", "-3.46"}, {"-1.5", "-1.50"}, {"2.345", "2.35"},
+        {"2.344", "2.34"},   {"9.995", "10.00"}, {"-9.995", "-10.00"}, {"0012.1", "12.10"}, {"5.", "5.00"},
+        {"1234567.891", "1234567.89"},           {"-0.001", "0.00"},  {"", ""},          {"-", "-"},
+        {".", "."},          {"--3", "--3"},     {"1-2", "1-2"},      {"abc", "abc"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FrmPrintDLG::FormatMillimetres(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+class PrintDlg : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        printer.backend->names = {QStringLiteral("Office"), QStringLiteral("Lobby"), AppPrinter::PdfPrinterName()};
+        folder.write(QStringLiteral("option.ini"), "[Autosave]\r\nPrintOrientation=2\r\n");
+        folder.write(QStringLiteral("ini/C5.ini"), "[Font]\r\n0-0=x\r\n[PaperSetting]\r\nLeft=1.50\r\nTop=-2.00\r\n");
+        folder.write(QStringLiteral("ini/DL.ini"), "[PaperSetting]\r\nLeft=4.00\r\nTop=5.00\r\n");
+        ModMain::get().CurrentKind = 2;
+    }
+
+    TempProgramFolder folder;
+    FakePrinterScope printer;
+};
+
+TEST_F(PrintDlg, OpensWithTheStoredValues)
+{
+    AppPrinter::instance().setCurrentPrinter(QStringLiteral("Lobby"));
+    FrmPrintDLG dlg;
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("打印机选择"));
+    EXPECT_EQ(dlg.cboPrinter->count(), 3);
+    EXPECT_EQ(dlg.cboPrinter->currentText(), QStringLiteral("Lobby"));
+    EXPECT_EQ(ModMain::get().PaperOrientation, 2);
+    EXPECT_TRUE(dlg.OptLandscape->isChecked());
+    EXPECT_FALSE(dlg.OptPortrait->isChecked());
+    EXPECT_TRUE(dlg.Image2->isVisibleTo(&dlg));
+    EXPECT_FALSE(dlg.Image1->isVisibleTo(&dlg));
+    EXPECT_EQ(dlg.TxtLeft->text(), QStringLiteral("1.50"));
+    EXPECT_EQ(dlg.TxtTop->text(), QStringLiteral("-2.00"));
+
+    QTest::mouseClick(dlg.OptPortrait, Qt::LeftButton);
+    EXPECT_TRUE(dlg.Image1->isVisibleTo(&dlg));
+    EXPECT_FALSE(dlg.Image2->isVisibleTo(&dlg));
+}
+
+TEST_F(PrintDlg, OkStoresForTheCurrentKindOnly)
+{
+    const QByteArray dl = folder.read(QStringLiteral("ini/DL.ini"));
+    FrmPrintDLG dlg;
+    dlg.cboPrinter->setCurrentText(QStringLiteral("Office"));
+    dlg.TxtLeft->setText(QStringLiteral("-1.50"));
+    dlg.TxtTop->setText(QStringLiteral("3.25"));
+    emit dlg.ctBtnOK->Click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    const clsINI& ini = ModMain::get().Ini;
+    EXPECT_EQ(ini.ReadIni("PaperSetting", "Left", folder.file("ini/C5.ini")), QStringLiteral("-1.50"));
+    EXPECT_EQ(ini.ReadIni("PaperSetting", "Top", folder.file("ini/C5.ini")), QStringLiteral("3.25"));
+    EXPECT_EQ(ini.ReadIni("Font", "0-0", folder.file("ini/C5.ini")), QStringLiteral("x"));
+    EXPECT_EQ(folder.read(QStringLiteral("ini/DL.ini")), dl);
+    // Orientation unchanged: "2" written again.
+    EXPECT_EQ(ini.ReadIni("Autosave", "PrintOrientation", folder.file("option.ini")), QStringLiteral("2"));
+    EXPECT_EQ(ModMain::get().PaperOrientation, 2);
+    EXPECT_EQ(AppPrinter::instance().deviceName(), QStringLiteral("Office"));
+}
+
+TEST_F(PrintDlg, OkWithPortrait)
+{
+    FrmPrintDLG dlg;
+    dlg.OptPortrait->setChecked(true);
+    emit dlg.ctBtnOK->Click();
+    EXPECT_EQ(ModMain::get().PaperOrientation, 1);
+    EXPECT_EQ(ModMain::get().Ini.ReadIni("Autosave", "PrintOrientation", folder.file("option.ini")), QStringLiteral("1"));
+}
+
+TEST_F(PrintDlg, CancelStoresNothing)
+{
+    AppPrinter::instance().setCurrentPrinter(QStringLiteral("Office"));
+    const QByteArray option = folder.read(QStringLiteral("option.ini"));
+    const QByteArray c5 = folder.read(QStringLiteral("ini/C5.ini"));
+    FrmPrintDLG dlg;
+    dlg.cboPrinter->setCurrentText(QStringLiteral("Lobby"));
+    dlg.OptPortrait->setChecked(true);
+    dlg.TxtLeft->setText(QStringLiteral("9"));
+    dlg.TxtTop->setText(QStringLiteral("9"));
+    emit dlg.ctBtnCancel->Click();
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_EQ(folder.read(QStringLiteral("option.ini")), option);
+    EXPECT_EQ(folder.read(QStringLiteral("ini/C5.ini")), c5);
+    EXPECT_EQ(AppPrinter::instance().deviceName(), QStringLiteral("Office"));
+    EXPECT_EQ(ModMain::get().PaperOrientation, 2);
+}
+
+// Without printers the stored calibration is shown and kept, not overwritten with 0.
+TEST_F(PrintDlg, NoPrintersKeepsTheStoredOffsets)
+{
+    printer.backend->names.clear();
+    FrmPrintDLG dlg;
+    EXPECT_EQ(dlg.cboPrinter->count(), 0);
+    EXPECT_EQ(dlg.TxtLeft->text(), QStringLiteral("1.50"));
+    EXPECT_TRUE(dlg.OptLandscape->isChecked());
+    emit dlg.ctBtnOK->Click();
+    const clsINI& ini = ModMain::get().Ini;
+    EXPECT_EQ(ini.ReadIni("PaperSetting", "Left", folder.file("ini/C5.ini")), QStringLiteral("1.50"));
+    EXPECT_EQ(ini.ReadIni("PaperSetting", "Top", folder.file("ini/C5.ini")), QStringLiteral("-2.00"));
+    EXPECT_EQ(ini.ReadIni("Autosave", "PrintOrientation", folder.file("option.ini")), QStringLiteral("2"));
+}
+
+TEST_F(PrintDlg, UnknownPrinterNameLeavesTheCurrentPrinter)
+{
+    AppPrinter::instance().setCurrentPrinter(QStringLiteral("Lobby"));
+    FrmPrintDLG dlg;
+    dlg.cboPrinter->setEditable(true);
+    dlg.cboPrinter->setEditText(QStringLiteral("Gone"));
+    emit dlg.ctBtnOK->Click();
+    EXPECT_EQ(AppPrinter::instance().deviceName(), QStringLiteral("Lobby"));
+    EXPECT_EQ(ModMain::get().Ini.ReadIni("PaperSetting", "Left", folder.file("ini/C5.ini")), QStringLiteral("1.50"));
+}
+
+TEST_F(PrintDlg, MissingOffsetsGiveEmptyBoxes)
+{
+    folder.write(QStringLiteral("ini/C5.ini"), "[Font]\r\n0-0=x\r\n");
+    FrmPrintDLG dlg;
+    EXPECT_EQ(dlg.TxtLeft->text(), QString());
+    EXPECT_EQ(dlg.TxtTop->text(), QString());
+}
+
+TEST_F(PrintDlg, TypedKeys)
+{
+    FrmPrintDLG dlg;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const struct {
+        const char* name;
+        const char* start;
+        const char* typed;
+        const char* result;
+    } cases[] = {
+        {"digits and one point", "", "12.5", "12.5"},
+        {"a second point is dropped", "", "1.2.3", "1.23"},
+        {"a point when one is there", "3.1", ".", "3.1"},
+        {"minus anywhere, more than once", "", "--3", "--3"},
+        {"minus after digits", "4", "-", "4-"},
+        {"letters and blanks are dropped", "", "a1 b,2+", "12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dlg.TxtLeft->setFocus();
+        dlg.TxtLeft->setText(QString::fromUtf8(c.start));
+        dlg.TxtLeft->end(false);
+        QTest::keyClicks(dlg.TxtLeft, QString::fromUtf8(c.typed));
+        EXPECT_EQ(dlg.TxtLeft->text(), QString::fromUtf8(c.result));
+    }
+    // Backspace works.
+    dlg.TxtLeft->setText(QStringLiteral("12"));
+    dlg.TxtLeft->end(false);
+    QTest::keyClick(dlg.TxtLeft, Qt::Key_Backspace);
+    EXPECT_EQ(dlg.TxtLeft->text(), QStringLiteral("1"));
+}
+
+TEST_F(PrintDlg, EnterFillsAnEmptyBoxThenMovesOn)
+{
+    FrmPrintDLG dlg;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.activateWindow();
+    dlg.TxtLeft->setFocus();
+    dlg.TxtLeft->clear();
+    QTest::keyClick(dlg.TxtLeft, Qt::Key_Return);
+    EXPECT_EQ(dlg.TxtLeft->text(), QStringLiteral("0.00"));
+    EXPECT_TRUE(dlg.TxtLeft->hasFocus());
+
+    dlg.TxtLeft->setText(QStringLiteral("-1.5"));
+    QTest::keyClick(dlg.TxtLeft, Qt::Key_Return);
+    EXPECT_TRUE(dlg.TxtTop->hasFocus());
+    EXPECT_EQ(dlg.TxtLeft->text(), QStringLiteral("-1.50")); // formatted on leaving
+
+    dlg.TxtTop->setText(QStringLiteral(".5"));
+    QTest::keyClick(dlg.TxtTop, Qt::Key_Return);
+    EXPECT_TRUE(dlg.ctBtnOK->hasFocus());
+    EXPECT_EQ(dlg.TxtTop->text(), QStringLiteral("0.50"));
+
+    // Enter on OK stores what the boxes show.
+    QTest::keyClick(dlg.ctBtnOK, Qt::Key_Return);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    const clsINI& ini = ModMain::get().Ini;
+    EXPECT_EQ(ini.ReadIni("PaperSetting", "Left", folder.file("ini/C5.ini")), QStringLiteral("-1.50"));
+    EXPECT_EQ(ini.ReadIni("PaperSetting", "Top", folder.file("ini/C5.ini")), QStringLiteral("0.50"));
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+#include "ToolbarFixture.h"
+
+#include <QDir>
+
+// Renders whole toolbars the way users see them. With ENVPRINT_SHOTS set to a folder, the
+// pictures are also saved there for a look.
+namespace {
+void keep(const QImage& image, const char* name)
+{
+    const QByteArray dir = qgetenv("ENVPRINT_SHOTS");
+    if (!dir.isEmpty())
+        image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QLatin1String(name)));
+}
+
+QRect boundsOf(const QImage& img, const QRect& area, QRgb back)
+{
+    QRect r;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) != back)
+                r = r.united(QRect(x, y, 1, 1));
+    return r;
+}
+}
+
+TEST_F(ToolbarTest, TenCaptionedButtonsInFiveStates)
+{
+    bool ok = false;
+    const PropertyBag shipped = ovkToolbar::LoadSavedSet(QStringLiteral(ENVPRINT_SOURCE_DIR "/data/toolbar/frmmain_ovkToolbar1.bag"), &ok);
+    ASSERT_TRUE(ok);
+    const char* captions[] = {"新建", "修改", "删除", "打印", "预览", "查找", "邮编", "网站", "帮助", "退出"};
+    const char* keys[] = {"new", "edit", "delete", "print", "preview", "find", "codefind", "web", "content", "exit"};
+    ovkToolbar& t = make(900, 30);
+    t.Redraw = false;
+    t.SetAppearance(ifcaFlat);
+    t.SetBackColor(0x8000000Fu);
+    t.SetHighlightColor(0x80000014u);
+    t.SetShadowColor(0x80000010u);
+    t.SetTextColor(0x80000008u);
+    t.SetFont(QFont(QStringLiteral("宋体"), 9));
+    t.SetButtonGap(4);
+    t.SetShowSeparators(true);
+    for (int i = 0; i < 10; ++i) {
+        const int from = [&] {
+            for (int j = 1; j <= 25; ++j)
+                if (shipped.read(QStringLiteral("ButtonKey%1").arg(j)).toString() == QLatin1String(keys[i]))
+                    return j;
+            return 0;
+        }();
+        ASSERT_GT(from, 0);
+        QImage pic;
+        pic.loadFromData(shipped.read(QStringLiteral("ButtonPicture%1").arg(from)).toByteArray());
+        t.AddButtonEx(QLatin1String(keys[i]), tbbsButton, Picture::bitmap(pic), QString(), 0xFF00FF, true,
+                      QString::fromUtf8(captions[i]));
+    }
+    t.SetButtonChecked(7, true);
+    t.SetButtonChecked(8, true);
+    t.SetButtonEnabled(9, false);
+    t.SetButtonEnabled(10, false);
+    t.Redraw = true;
+    t.Refresh();
+    t.RefreshButton(3, false, false); // hot, as the mouse handlers draw it
+    t.RefreshButton(4, false, false);
+    t.RefreshButton(5, true, false);  // pressed
+    t.RefreshButton(6, true, false);
+    keep(t.surface(), "toolbar-states.png");
+
+    const QImage& s = t.surface();
+    const QRgb face = s.pixel(s.width() - 3, 15) & 0xFFFFFF;
+    auto rectOf = [&](int i) {
+        auto b = t.Button(i);
+        return QRect(qRound(b->ClientLeft), qRound(b->ClientTop), qRound(b->ClientWidth), qRound(b->ClientHeight));
+    };
+    // Normal: no edge; hot and pressed: an edge on the button's corner; checked: the pattern.
+    EXPECT_EQ(s.pixel(rectOf(1).topLeft()) & 0xFFFFFF, face);
+    EXPECT_NE(s.pixel(rectOf(3).topLeft()) & 0xFFFFFF, face);
+    EXPECT_NE(s.pixel(rectOf(3).topLeft()) & 0xFFFFFF, s.pixel(rectOf(5).topLeft()) & 0xFFFFFF);
+    EXPECT_NE(s.pixel(rectOf(7).topLeft() + QPoint(3, 2)), s.pixel(rectOf(7).topLeft() + QPoint(2, 2)));
+    // Every caption is drawn inside its own button, right of the picture.
+    for (int i = 1; i <= 10; ++i) {
+        SCOPED_TRACE(i);
+        const QRect r = rectOf(i);
+        const QRect caption = boundsOf(s, QRect(r.left() + 24, r.top() + 3, r.width() - 27, r.height() - 6), face);
+        if (i == 7 || i == 8)
+            continue; // the pattern fills the whole button
+        EXPECT_FALSE(caption.isEmpty());
+    }
+    // Disabled pictures lose their colours.
+    const QRect pic9 = QRect(rectOf(9).left() + 4, rectOf(9).top() + 5, 16, 16);
+    for (int y = pic9.top(); y <= pic9.bottom(); ++y)
+        for (int x = pic9.left(); x <= pic9.right(); ++x) {
+            const QColor c = QColor::fromRgb(s.pixel(x, y));
+            EXPECT_LT(c.saturation(), 40) << x << "," << y;
+        }
+}
+
+TEST_F(ToolbarTest, ShippedToolbarRendersItsPictures)
+{
+    bool ok = false;
+    const PropertyBag bag = ovkToolbar::LoadSavedSet(QStringLiteral(ENVPRINT_SOURCE_DIR "/data/toolbar/frmmain_ovkToolbar1.bag"), &ok);
+    ASSERT_TRUE(ok);
+    ovkToolbar t;
+    t.resize(900, 30);
+    t.ReadProperties(bag);
+    keep(t.surface(), "toolbar-main.png");
+    ASSERT_EQ(t.width(), 558);
+    const QImage& s = t.surface();
+    // Each plain button shows its picture in the middle of its square.
+    for (int i = 1; i <= 25; ++i) {
+        if (t.ButtonStyle(i) != tbbsButton)
+            continue;
+        SCOPED_TRACE(i);
+        auto b = t.Button(i);
+        const QRect pic(qRound(b->ClientLeft) + 5, 7, 16, 16);
+        EXPECT_FALSE(boundsOf(s, pic, s.pixel(pic.left() - 3, 4) & 0xFFFFFF).isEmpty());
+    }
+}

@@ -1,6 +1,6 @@
 #include "frmTooltip.h"
 
-#include "ToolbarColor.h"
+#include "platform/OleColor.h"
 #include "basGDI.h"
 #include "basTovanIFceComp.h"
 
@@ -15,8 +15,8 @@ frmTooltip::frmTooltip(const QString& text, const QFont* font)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
     setMouseTracking(true);
-    const QColor back = ToolbarColor::translate(0x80000018u);
-    const QColor fore = ToolbarColor::translate(0x80000017u);
+    const QColor back = OleColor::toQColor(0x80000018u);
+    const QColor fore = OleColor::toQColor(0x80000017u);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, back);
     pal.setColor(QPalette::WindowText, fore);
@@ -44,9 +44,9 @@ frmTooltip::frmTooltip(const QString& text, const QFont* font)
 void frmTooltip::paintEvent(QPaintEvent*)
 {
     QImage img(size(), QImage::Format_RGB32);
-    img.fill(ToolbarColor::translate(0x80000018u));
+    img.fill(OleColor::toQColor(0x80000018u));
     const int w = width(), h = height();
-    const QColor light = ToolbarColor::translate(0x80000016u), dark = ToolbarColor::translate(0x80000015u);
+    const QColor light = OleColor::toQColor(0x80000016u), dark = OleColor::toQColor(0x80000015u);
     basGDI::Line(img, 0, 0, w, 0, light);
     basGDI::Line(img, 0, 0, 0, h, light);
     basGDI::Line(img, w - 1, 0, w - 1, h, dark);

@@ -1,6 +1,6 @@
 #include "ovcPaintEffects.h"
 
-#include "ToolbarColor.h"
+#include "platform/OleColor.h"
 #include "platform/RuntimeError.h"
 
 #include <QPainter>
@@ -106,7 +106,7 @@ void ovcPaintEffects::PaintDisabledPicture(QImage& dest, const Picture& picture,
                                            int height, int srcX, int srcY, const QColor& mask)
 {
     PaintDisabledPictureEx(dest, x, y, width, height, picture, srcX, srcY, mask,
-                           ToolbarColor::translate(0x80000014u), ToolbarColor::translate(0x80000010u));
+                           OleColor::toQColor(0x80000014u), OleColor::toQColor(0x80000010u));
 }
 
 void ovcPaintEffects::PaintDisabledPictureEx(QImage& dest, int x, int y, int width, int height,

@@ -1,7 +1,7 @@
 #include "ovkToolbar.h"
 
 #include "LegacyNumber.h"
-#include "ToolbarColor.h"
+#include "platform/OleColor.h"
 #include "basGDI.h"
 #include "basTovanIFceComp.h"
 #include "ovcPaintEffects.h"
@@ -119,7 +119,7 @@ qint16 ovkToolbar::KeyToIndex(const QVariant& Index)
 
 QColor ovkToolbar::colour(quint32 ole) const
 {
-    return ToolbarColor::translate(ole);
+    return OleColor::toQColor(ole);
 }
 
 QFont ovkToolbar::ambientFont() const

@@ -1,6 +1,6 @@
 #include "ToolbarFixture.h"
 
-#include "toolbar/ToolbarColor.h"
+#include "platform/OleColor.h"
 
 // One plain button in a 100 x 30 toolbar: rectangle (2, 2, 26, 26).
 class PainterTest : public ToolbarTest {
@@ -116,8 +116,8 @@ TEST_F(PainterTest, DisabledPictureIsEmbossed)
     pic.setPixel(10, 10, qRgb(255, 255, 0)); // light pixel: no trace
     one(ifcaStandard, Picture::bitmap(pic));
     tb->SetButtonEnabled(1, false);
-    const QRgb sysHigh = ToolbarColor::translate(0x80000014u).rgb() & 0xFFFFFF;
-    const QRgb sysShadow = ToolbarColor::translate(0x80000010u).rgb() & 0xFFFFFF;
+    const QRgb sysHigh = OleColor::toQColor(0x80000014u).rgb() & 0xFFFFFF;
+    const QRgb sysShadow = OleColor::toQColor(0x80000010u).rgb() & 0xFFFFFF;
     // Picture at (7, 7): dark square at 11..14; highlight one pixel right and down.
     EXPECT_EQ(at(11, 11), sysShadow);
     EXPECT_EQ(at(14, 14), sysShadow);

@@ -492,7 +492,7 @@ void ovkToolbar::Refresh()
     }
 
     if (m_backStyle == tbbkTransparent && !m_surface.isNull() && back.isValid()) {
-        const QImage maskImage = m_surface.createMaskFromColor(back.rgb(), Qt::MaskOutColor);
+        const QImage maskImage = m_surface.createMaskFromColor(back.rgb(), Qt::MaskInColor);
         setMask(QBitmap::fromImage(maskImage));
     } else if (!mask().isEmpty()) {
         clearMask();

@@ -1,6 +1,6 @@
 // Draws the pictures of the blank envelopes (pic/<code>.jpg) at 96 dpi: outline, postal-code
-// boxes, stamp box and, for EMS, the waybill form. The boxes sit where the shipped layouts in
-// data/ini put their texts; both are in millimetres of the envelope.
+// boxes, stamp box and, for EMS, the waybill form. The boxes sit where the preview puts the texts
+// of the shipped layouts in data/ini; both are in millimetres of the envelope.
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -20,6 +20,9 @@ struct Standard {
     const char* code;
     double w, h;
     double rightEdge; // sender postal-code boxes end here
+    // The preview places the texts with offsets of its own, not the printer's: the form is
+    // moved by the difference so the texts land in its boxes there.
+    double dx, dy;
 };
 
 class Sheet {
@@ -77,6 +80,8 @@ public:
 bool drawStandard(const Standard& k, const QString& folder)
 {
     Sheet s(k.w, k.h);
+    s.text(4, 1, QString::fromLatin1(k.code) + QStringLiteral("  %1 × %2 mm").arg(k.w).arg(k.h), 2.2);
+    s.p.translate(k.dx, k.dy);
     // Recipient postal code: six red boxes.
     s.boxes(12, 10, 8, 10, 10, 6);
     // Stamp box.
@@ -92,7 +97,6 @@ bool drawStandard(const Standard& k, const QString& folder)
     const double x0 = k.rightEdge - 5 * pitch - bw;
     s.boxes(x0, k.h - 16, bw, bh, pitch, 6);
     s.text(x0 - 14.5, k.h - 14, QStringLiteral("邮政编码"), 3, Ink);
-    s.text(4, k.h - 6, QString::fromLatin1(k.code) + QStringLiteral("  %1 × %2 mm").arg(k.w).arg(k.h), 2.2);
     return s.save(QDir(folder).filePath(QString::fromLatin1(k.code) + QStringLiteral(".jpg")));
 }
 
@@ -100,6 +104,9 @@ bool drawEms(const QString& folder)
 {
     const double W = 230, H = 123;
     Sheet s(W, H);
+    s.text(3, 0.8, QStringLiteral("EMS  %1 × %2 mm").arg(W).arg(H), 2.2);
+    // The preview's offsets: 8 mm left, 4 mm down.
+    s.p.translate(-8, 4);
     const QColor form(40, 110, 60);
     s.p.fillRect(QRectF(0.4, 0.4, W - 0.8, 10.6), QColor(225, 240, 228));
     s.text(80, 2, QStringLiteral("特快专递邮件详情单"), 5, form, true);
@@ -108,11 +115,13 @@ bool drawEms(const QString& folder)
     s.line(0, 62, W, 62, 0.4, form);
     s.line(115, 62, 115, H, 0.4, form);
     const double lab = 3.2;
+    // The left labels start inside the part the preview shows.
+    const double labX = 10;
     // Sender half.
-    s.text(3, 14, QStringLiteral("寄件人姓名"), lab, form);
+    s.text(labX, 14, QStringLiteral("寄件人姓名"), lab, form);
     s.text(68, 14, QStringLiteral("电话"), lab, form);
-    s.text(3, 24, QStringLiteral("单位名称"), lab, form);
-    s.text(3, 34, QStringLiteral("地址"), lab, form);
+    s.text(labX, 24, QStringLiteral("单位名称"), lab, form);
+    s.text(labX, 34, QStringLiteral("地址"), lab, form);
     for (double y : {20.5, 30.5, 40.8, 47.8})
         s.line(29, y, 112, y, 0.2, form);
     s.text(45, 50.5, QStringLiteral("邮政编码"), lab, form);
@@ -129,7 +138,7 @@ bool drawEms(const QString& folder)
     s.text(160, 51, QStringLiteral("邮编"), lab, form);
     s.boxes(175, 49, 6, 8, 7, 6, form);
     // Contents type: three boxes at 0, 10.5 and 27 mm.
-    s.text(3, 64.5, QStringLiteral("内件类型"), lab, form);
+    s.text(labX, 64.5, QStringLiteral("内件类型"), lab, form);
     s.boxes(30, 64.8, 4, 4, 0, 1, form);
     s.boxes(40.5, 64.8, 4, 4, 0, 1, form);
     s.boxes(57, 64.8, 4, 4, 0, 1, form);
@@ -137,7 +146,7 @@ bool drawEms(const QString& folder)
     s.text(45.1, 65, QStringLiteral("文件资料"), 2.4, form);
     s.text(61.6, 65, QStringLiteral("物品"), 2.4, form);
     // Goods and quantities.
-    s.text(3, 77, QStringLiteral("内件品名"), lab, form);
+    s.text(labX, 77, QStringLiteral("内件品名"), lab, form);
     s.text(30, 71, QStringLiteral("品名"), 2.4, form);
     s.text(80, 71, QStringLiteral("数量"), 2.4, form);
     for (double y : {83, 90, 97})
@@ -153,7 +162,6 @@ bool drawEms(const QString& folder)
         s.text(153.3 + 7 * k + 1.8, 80.3, units.mid(k, 1), 2.4, form);
     s.text(117, 101, QStringLiteral("交寄人签名"), lab, form);
     s.line(144, 107.5, 226, 107.5, 0.2, form);
-    s.text(3, H - 6, QStringLiteral("EMS  %1 × %2 mm").arg(W).arg(H), 2.2);
     return s.save(QDir(folder).filePath(QStringLiteral("EMS.jpg")));
 }
 } // namespace
@@ -169,7 +177,9 @@ int main(int argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
     const Standard kinds[] = {
-        {"C4", 324, 229, 300}, {"C5", 229, 162, 210}, {"ZL", 230, 120, 210}, {"DL", 220, 110, 200}, {"B6", 176, 125, 160},
+        // dx, dy: preview offsets less those the layouts are printed with (C4 landscape, the others portrait).
+        {"C4", 324, 229, 300, 3 + 4, 8 - 10}, {"C5", 229, 162, 210, -6 + 6, 0 + 8}, {"ZL", 230, 120, 210, 4, 7},
+        {"DL", 220, 110, 200, 4, 8}, {"B6", 176, 125, 160, 3, 4},
     };
     bool ok = drawEms(folder);
     for (const Standard& k : kinds)

@@ -10,12 +10,14 @@
 #include "shell/ModMain.h"
 #include "shell/windows/AddressListModel.h"
 #include "shell/windows/frmmain.h"
+#include "toolbar/ovkToolbar.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -51,6 +53,19 @@ protected:
                       QStringLiteral("100000")});
     }
 
+    // The shipped toolbar set and its pictures.
+    void copyToolbar()
+    {
+        const QDir src(QStringLiteral(ENVPRINT_SOURCE_DIR "/data/toolbar"));
+        QDirIterator it(src.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            QFile in(f);
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+            folder.write(QStringLiteral("toolbar/") + src.relativeFilePath(f), in.readAll());
+        }
+    }
+
     std::unique_ptr<frmmain> load()
     {
         auto w = std::make_unique<frmmain>();
@@ -74,7 +89,10 @@ void settle()
 TEST_F(MainWindowTest, EmptyBookDisablesViewEditDeleteAndPreview)
 {
     makeBook({});
+    copyToolbar();
     auto w = load();
+    ASSERT_EQ(w->toolbar()->ButtonCount(), 25);
+    EXPECT_FALSE(w->toolbar()->ButtonEnabled(4));
     for (int b : {1, 4, 5, 8})
         EXPECT_FALSE(w->ButtonEnabled(b)) << "button " << b;
     for (int b : {3, 7, 11, 25})

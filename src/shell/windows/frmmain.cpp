@@ -6,6 +6,7 @@
 #include "PrintCommands.h"
 #include "controls/FlatButton.h"
 #include "controls/TrayArea.h"
+#include "toolbar/ovkToolbar.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
@@ -200,13 +201,34 @@ void frmmain::buildMenus()
 
 void frmmain::buildToolbar()
 {
-    // The toolbar row; the envelope box sits in the placeholder gap (button 18).
-    ovkToolbar1 = new QWidget(this);
+    // The toolbar comes from its saved set in the program folder; the envelope box sits in
+    // its placeholder gap (button 18).
+    ovkToolbar1 = new ovkToolbar(this);
     ovkToolbar1->setObjectName(QStringLiteral("ovkToolbar1"));
-    auto* row = new QHBoxLayout(ovkToolbar1);
-    row->setContentsMargins(4, 2, 4, 2);
-    row->setSpacing(2);
-    row->addSpacing(18 * 22);
+    ovkToolbar1->SetAlign(1);
+    try {
+        bool ok = false;
+        const PropertyBag bag =
+            ovkToolbar::LoadSavedSet(AppPaths::file(QStringLiteral("toolbar/frmmain_ovkToolbar1.bag")), &ok);
+        if (ok)
+            ovkToolbar1->ReadProperties(bag);
+        else
+            ovkToolbar1->InitProperties();
+    } catch (const std::exception&) {
+        ovkToolbar1->InitProperties();
+    }
+    int height = 30;
+    try {
+        if (ovkToolbar1->ButtonCount() >= 1)
+            height = std::max(height, int(ovkToolbar1->ButtonClientHeight(1)) + 4);
+    } catch (const std::exception&) {
+    }
+    ovkToolbar1->setFixedHeight(height);
+    connect(ovkToolbar1, &ovkToolbar::ButtonClick, this, [this](int index, const QString& key) {
+        ovkToolbar1_Click();
+        ovkToolbar1_ButtonClick(index, key);
+    });
+    connect(ovkToolbar1, &ovkToolbar::Click, this, &frmmain::ovkToolbar1_Click);
 
     ComboEnvelope = new QComboBox(ovkToolbar1);
     ComboEnvelope->setObjectName(QStringLiteral("ComboEnvelope"));
@@ -216,9 +238,20 @@ void frmmain::buildToolbar()
     ComboEnvelope->setFont(QFont(QStringLiteral("宋体"), 9));
     connect(ComboEnvelope, &QComboBox::currentTextChanged, this, &frmmain::onEnvelopeText);
     connect(ComboEnvelope, &QComboBox::textActivated, this, &frmmain::onEnvelopeText);
-    row->addWidget(ComboEnvelope);
-    row->addStretch();
     ovkToolbar1->installEventFilter(this);
+    placeEnvelopeBox();
+}
+
+void frmmain::placeEnvelopeBox()
+{
+    int left = 4;
+    try {
+        if (ovkToolbar1->ButtonCount() >= 18)
+            left = int(ovkToolbar1->ButtonClientLeft(18));
+    } catch (const std::exception&) {
+    }
+    const int h = std::min(ComboEnvelope->sizeHint().height(), ovkToolbar1->height() - 2);
+    ComboEnvelope->setGeometry(left, (ovkToolbar1->height() - h) / 2, 110, h);
 }
 
 void frmmain::buildList()
@@ -454,7 +487,14 @@ QList<QStringList> frmmain::selectedItemTexts() const
 
 bool frmmain::ButtonEnabled(int index) const
 {
-    return index >= 1 && index <= ButtonCount && m_buttonEnabled[index];
+    if (index < 1 || index > ButtonCount)
+        return false;
+    try {
+        if (index <= ovkToolbar1->ButtonCount())
+            return ovkToolbar1->ButtonEnabled(index);
+    } catch (const std::exception&) {
+    }
+    return m_buttonEnabled[index];
 }
 
 void frmmain::setButtonEnabled(int index, bool on)
@@ -462,6 +502,11 @@ void frmmain::setButtonEnabled(int index, bool on)
     if (index < 1 || index > ButtonCount)
         return;
     m_buttonEnabled[index] = on;
+    try {
+        if (index <= ovkToolbar1->ButtonCount())
+            ovkToolbar1->SetButtonEnabled(index, on);
+    } catch (const std::exception&) {
+    }
 }
 
 bool frmmain::hasSelectedItem(bool* selected) const
@@ -531,6 +576,13 @@ void frmmain::ovkToolbar1_ButtonClick(int index, const QString& key)
             PrintSelected();
     } else if (key == QLatin1String("printAll"))
         PrintAll();
+    else if (key == QLatin1String("printset"))
+        runWindow(QStringLiteral("FrmPrintDLG"));
+    else if (key == QLatin1String("preview")) {
+        CollectSelected();
+        if (ModMain::get().PrintCount >= 1)
+            runWindow(QStringLiteral("FrmPreview"));
+    }
     // The other keys are dispatched with their windows.
 }
 
@@ -649,8 +701,8 @@ bool frmmain::eventFilter(QObject* watched, QEvent* event)
         ListMouseY = float(me->position().y());
         if (me->button() == Qt::RightButton)
             QTimer::singleShot(0, this, [this, pos = me->globalPosition().toPoint()] { m_popMenu->popup(pos); });
-    } else if (watched == ovkToolbar1 && event->type() == QEvent::MouseButtonRelease) {
-        ovkToolbar1_Click();
+    } else if (watched == ovkToolbar1 && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        placeEnvelopeBox();
     }
     return QMainWindow::eventFilter(watched, event);
 }

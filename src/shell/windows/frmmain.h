@@ -13,6 +13,7 @@ class QProgressBar;
 class QStatusBar;
 class QTableView;
 class TrayArea;
+class ovkToolbar;
 
 // The main window of envprint: the toolbar with the envelope-kind box, the address list, the
 // status bar, the menus and the tray icon.
@@ -63,6 +64,7 @@ public:
     QTableView* listView() const { return ListView1; }
     AddressListModel* listModel() const { return m_model; }
     QComboBox* envelopeBox() const { return ComboEnvelope; }
+    ovkToolbar* toolbar() const { return ovkToolbar1; }
 
     // Sub-items 1..8 of the selected items (in list order) and of every item.
     QList<QStringList> selectedItemTexts() const;
@@ -93,6 +95,7 @@ private:
     void buildToolbar();
     void buildList();
     void buildTray();
+    void placeEnvelopeBox();
     QAction* addItem(QMenu* menu, const QString& menuName, int index, const QString& caption,
                      const QKeySequence& shortcut = QKeySequence());
     void onEnvelopeText(const QString& text);
@@ -118,7 +121,7 @@ private:
     QTableView* ListView1 = nullptr;
     AddressListModel* m_model = nullptr;
     QComboBox* ComboEnvelope = nullptr;
-    QWidget* ovkToolbar1 = nullptr;
+    ovkToolbar* ovkToolbar1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QProgressBar* PBDb = nullptr;
     ::TrayArea* TrayArea = nullptr;

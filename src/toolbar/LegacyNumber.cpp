@@ -113,6 +113,8 @@ QString LegacyNumber::text(const QVariant& value)
 
 bool LegacyNumber::isNumberZero(const QVariant& value)
 {
+    if (!value.isValid())
+        return true; // an empty argument equals 0
     if (isNumericVariant(value))
         return value.toDouble() == 0.0;
     if (value.typeId() == QMetaType::QString) {

@@ -152,6 +152,11 @@ bool ovkToolbar::captionShown(const clsBSButton& b) const
            && (m_captionOptions == iftoShowLabels || (m_captionOptions == iftoSelectedLabels && b.AlwaysShowCaption));
 }
 
+QFontMetricsF ovkToolbar::metrics(const QFont& f) const
+{
+    return m_surface.isNull() ? QFontMetricsF(f) : QFontMetricsF(f, &m_surface);
+}
+
 void ovkToolbar::ensureSurface()
 {
     const QSize s(std::max(0, width()), std::max(0, height()));
@@ -444,7 +449,7 @@ void ovkToolbar::Refresh()
                 QFont f = font();
                 if (m_boldOnChecked)
                     f.setBold(true);
-                length += float(QFontMetricsF(f, &m_surface).horizontalAdvance(b.Caption)) + (vertical ? 3 : 5);
+                length += float(metrics(f).horizontalAdvance(b.Caption)) + (vertical ? 3 : 5);
             }
         }
         b.ClientLeft = x;
@@ -514,7 +519,7 @@ void ovkToolbar::RefreshButton(const QVariant& Index, bool ButtonLowered, bool F
     if (b.Style == tbbsSeparator)
         ForceNoBorder = false;
     const bool vertical = isVertical();
-    const bool disabled = !isEnabled() || !b.Enabled;
+    const bool disabled = !Enabled() || !b.Enabled;
     const bool over = pointerOver(i);
     const QColor back = colour(m_backColor), hl = colour(m_highlightColor), sh = colour(m_shadowColor);
     const QColor hlDark = colour(m_highlightDarkColor), shDark = colour(m_shadowDarkColor);
@@ -616,7 +621,7 @@ void ovkToolbar::RefreshButton(const QVariant& Index, bool ButtonLowered, bool F
         QFont f = font();
         if (b.Checked && m_boldOnChecked)
             f.setBold(true);
-        const QFontMetricsF fm(f, &m_surface);
+        const QFontMetricsF fm = metrics(f);
         const double tw = fm.horizontalAdvance(b.Caption), th = fm.height();
         auto drawOnce = [&](int d, const QColor& c) {
             if (!c.isValid())

@@ -7,6 +7,7 @@
 #include "platform/PropertyBag.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTimer>
 #include <QVariant>
@@ -146,7 +147,8 @@ public:
     void SetButtonGroupID(const QVariant& Index, qint16 value);
 
     // --- appearance, font and behaviour
-    bool Enabled() const { return isEnabled(); }
+    // The control's own enabled state (a disabled host window does not grey the buttons).
+    bool Enabled() const { return !testAttribute(Qt::WA_ForceDisabled); }
     void SetEnabled(bool value);
     QString FontName() const { return font().family(); }
     void SetFontName(const QString& value);
@@ -246,6 +248,7 @@ private:
     bool pointerOver(int index) const;
     bool captionShown(const clsBSButton& b) const;
     void ensureSurface();
+    QFontMetricsF metrics(const QFont& f) const;
     void DrawControlBorder();
     void ResetHotButton(const QVariant& Index);
     void ApplyGroupCheck(int index);

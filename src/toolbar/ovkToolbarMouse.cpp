@@ -38,7 +38,7 @@ void ovkToolbar::ResetTip()
 {
     m_tmrTip.stop();
     basTovanIFceComp::HideToolTip();
-    if (isEnabled())
+    if (Enabled())
         m_tmrCheck.start();
     m_extenderToolTipText.clear();
 }

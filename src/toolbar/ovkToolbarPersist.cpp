@@ -195,7 +195,7 @@ void ovkToolbar::WriteProperties(PropertyBag& bag) const
     bag.write(QStringLiteral("ShadowDarkColor"), m_shadowDarkColor, 0x80000015u);
     bag.write(QStringLiteral("Font"), font(), ambient);
     bag.write(QStringLiteral("Appearance"), m_appearance, 0);
-    bag.write(QStringLiteral("Enabled"), isEnabled(), true);
+    bag.write(QStringLiteral("Enabled"), Enabled(), true);
     bag.write(QStringLiteral("ButtonCount"), int(m_buttonCount));
     bag.write(QStringLiteral("PlaySounds"), m_playSounds, true);
     bag.write(QStringLiteral("ShowToolTips"), m_showToolTips, true);

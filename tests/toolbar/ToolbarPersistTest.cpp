@@ -217,3 +217,21 @@ TEST_F(PersistTest, ShippedMainWindowSet)
     // 15 buttons of 26, 9 separators of 6, a placeholder of 110, insets 2 + 2.
     EXPECT_EQ(free->width(), 15 * 26 + 9 * 6 + 110 + 4);
 }
+
+TEST_F(PersistTest, EnabledIsTheControlsOwnState)
+{
+    QWidget host;
+    auto* t = new ovkToolbar(&host);
+    t->resize(100, 30);
+    t->InitProperties();
+    host.setEnabled(false);
+    EXPECT_TRUE(t->Enabled());
+    PropertyBag bag;
+    t->WriteProperties(bag);
+    EXPECT_FALSE(bag.contains(QStringLiteral("Enabled")));
+    t->SetEnabled(false);
+    bag.clear();
+    t->WriteProperties(bag);
+    EXPECT_EQ(bag.read(QStringLiteral("Enabled"), true).toBool(), false);
+    EXPECT_FALSE(load(bag).Enabled());
+}

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFile>
 #include <QScreen>
 #include <QTest>
 
@@ -124,4 +125,15 @@ TEST_F(ToolbarTest, DoubleClickRaisesDblClickAndNoSecondSurfaceClick)
     QTest::mouseDClick(&t, Qt::LeftButton, {}, p);
     QTest::mouseRelease(&t, Qt::LeftButton, {}, p);
     EXPECT_EQ(events, (QStringList{"Click", "DblClick"}));
+}
+
+TEST(ClickSound, PlaysOrStaysSilentWithoutFailing)
+{
+    ovkToolbar keepResources; // the control registers its resources
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/sounds/BUTTON_CLICK.wav")));
+    basTovanIFceComp::PlayResourceSound(QStringLiteral("BUTTON_CLICK"), true);
+    basTovanIFceComp::PlayResourceSound(QStringLiteral("BUTTON_CLICK"), true);
+    basTovanIFceComp::PlayResourceSound(QStringLiteral("NO_SUCH_SOUND"), true);
+    basTovanIFceComp::PlayResourceSound(QStringLiteral("BUTTON_CLICK"), false);
+    QTest::qWait(100);
 }

@@ -6,6 +6,8 @@
 #include "FrmOldEnvelope.h"
 #include "FrmOption.h"
 #include "platform/Dialogs.h"
+#include "printing/FrmPreview.h"
+#include "printing/FrmPrintDLG.h"
 
 namespace {
 std::function<void(const QString&, QWidget*)>& runner()
@@ -44,6 +46,10 @@ void ModalWindows::show(const QString& name, QWidget* parent)
             runModal<FrmDbBackup>(parent);
         else if (name == QLatin1String("FrmOption"))
             runModal<FrmOption>(parent);
+        else if (name == QLatin1String("FrmPrintDLG"))
+            runModal<FrmPrintDLG>(parent);
+        else if (name == QLatin1String("FrmPreview"))
+            FrmPreview::Open(parent);
     } catch (const std::exception& e) {
         Dialogs::instance().message(parent, QString::fromLocal8Bit(e.what()), MsgBox::OKOnly | MsgBox::Critical);
     }

@@ -207,8 +207,13 @@ PropertyBag PropertyBag::loadText(const QByteArray& bytes, const QString& baseDi
             const QString v = raw.trimmed();
             QByteArray data;
             if (v.startsWith(QLatin1Char('@'))) {
-                QFile f(QDir(baseDir).filePath(v.mid(1)));
-                conv = f.open(QIODevice::ReadOnly);
+                // Only files inside baseDir: no absolute names, no way out with "..".
+                const QString base = QDir::cleanPath(QDir(baseDir).absolutePath());
+                const QString name = v.mid(1);
+                const QString path = QDir::cleanPath(base + QLatin1Char('/') + name);
+                conv = !QDir::isAbsolutePath(name) && path.startsWith(base + QLatin1Char('/'));
+                QFile f(path);
+                conv = conv && f.open(QIODevice::ReadOnly);
                 if (conv)
                     data = f.readAll();
             } else {

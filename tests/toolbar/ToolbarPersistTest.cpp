@@ -156,10 +156,12 @@ TEST_F(PersistTest, ReadingRules)
 TEST_F(PersistTest, TextFormRejectsBrokenLines)
 {
     const char* broken[] = {"Key String:x", "Key = Nope:1", "Key = Int:x", "Key = Bool:maybe", "Key = String:\\q",
-                            "Key = Bytes:@no-such-file"};
+                            "Key = Bytes:@no-such-file", "Key = Bytes:@../toolbar/frmmain_ovkToolbar1.bag",
+                            "Key = Bytes:@/etc/hostname"};
     for (const char* line : broken) {
         bool ok = true;
-        const PropertyBag bag = PropertyBag::loadText(QByteArray(line) + '\n', QString(), &ok);
+        const PropertyBag bag = PropertyBag::loadText(QByteArray(line) + '\n',
+                                                      QStringLiteral(ENVPRINT_SOURCE_DIR "/data/toolbar/pictures"), &ok);
         EXPECT_FALSE(ok) << line;
         EXPECT_EQ(bag.size(), 0) << line;
     }

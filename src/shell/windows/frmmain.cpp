@@ -206,6 +206,7 @@ void frmmain::buildToolbar()
     ovkToolbar1 = new ovkToolbar(this);
     ovkToolbar1->setObjectName(QStringLiteral("ovkToolbar1"));
     ovkToolbar1->SetAlign(1);
+    ovkToolbar1->resize(1000, 30);
     try {
         bool ok = false;
         const PropertyBag bag =
@@ -220,7 +221,7 @@ void frmmain::buildToolbar()
     int height = 30;
     try {
         if (ovkToolbar1->ButtonCount() >= 1)
-            height = std::max(height, int(ovkToolbar1->ButtonClientHeight(1)) + 4);
+            height = std::max(height, int(ovkToolbar1->ButtonClientHeight(1) * ovkToolbar1->logicalDpiY() / 1440.0) + 4); // twips
     } catch (const std::exception&) {
     }
     ovkToolbar1->setFixedHeight(height);
@@ -247,7 +248,7 @@ void frmmain::placeEnvelopeBox()
     int left = 4;
     try {
         if (ovkToolbar1->ButtonCount() >= 18)
-            left = int(ovkToolbar1->ButtonClientLeft(18));
+            left = int(ovkToolbar1->ButtonClientLeft(18) * ovkToolbar1->logicalDpiX() / 1440.0); // twips
     } catch (const std::exception&) {
     }
     const int h = std::min(ComboEnvelope->sizeHint().height(), ovkToolbar1->height() - 2);

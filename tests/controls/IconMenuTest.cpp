@@ -331,6 +331,20 @@ TEST(IconMenu, DestroyingTheWindowDetaches)
     EXPECT_FALSE(MSubclass::IsHooked(window));
 }
 
+TEST(IconMenu, OwnedByItsWindow)
+{
+    auto* window = new QWidget;
+    auto* before = new QMenu(window);
+    before->addAction(QStringLiteral("&A"));
+    auto* icons = new cIconMenu(window);
+    auto* after = new QMenu(window);
+    after->addAction(QStringLiteral("&B"));
+    icons->Attach(window);
+    EXPECT_EQ(after->style(), icons->style());
+    delete window; // the menus and the icon menu go with it, in any order
+    EXPECT_FALSE(MSubclass::IsHooked(window));
+}
+
 TEST_F(IconMenuLook, ClassicSolidHighlightIconCaptionAndShortcut)
 {
     const QImage image = shown(open);
@@ -555,4 +569,24 @@ TEST_F(IconMenuLook, LowColourDisplayUsesTheDottedPattern)
     EXPECT_GT(white, 0);
     EXPECT_GT(light, 0);
     EXPECT_GT(h, 8);
+}
+
+TEST_F(IconMenuLook, BackgroundPictureTilesDownTheMenu)
+{
+    QImage tile(4, 4, QImage::Format_RGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            tile.setPixel(x, y, qRgb(40 * x, 40 * y, 200));
+    icons.setBackgroundPicture(Picture::bitmap(tile));
+    const QImage image = shown();
+    for (QAction* action : {exit, plain}) {
+        const ItemPixels px = item(image, action);
+        // Right of the text the background shows, continuing from the item's place in the menu.
+        for (int y = 0; y < px.rect.height(); ++y) {
+            const int x = px.rect.width() - 2;
+            EXPECT_EQ(px.at(x, y), tile.pixel(x % 4, (y + px.rect.top()) % 4)) << y;
+        }
+    }
+    icons.setBackgroundPicture(Picture());
+    EXPECT_TRUE(icons.BackgroundPicture().hasImage()); // the stored picture stays
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -340,4 +342,35 @@ TEST_F(ImageList, PictureStripNeedsTwoImages)
     EXPECT_EQ(strip.size(), QSize(48, 16));
     EXPECT_EQ(strip.image().pixel(5, 5), qRgb(0, 0, 0)); // cell 1 not drawn: back colour
     EXPECT_EQ(qRed(strip.image().pixel(40, 5)), 20);     // image 3 ("c" was the second filled)
+}
+
+TEST_F(ImageList, AddsFromFilesAndPictureBoxes)
+{
+    // A bitmap file: the greys of 3-D pictures take the current 3-D colours when asked.
+    QImage bmp = solid(qRgb(255, 0, 255), 16, 16);
+    bmp.setPixel(4, 4, qRgb(192, 192, 192));
+    ASSERT_TRUE(bmp.save(path("pic.bmp")));
+    ASSERT_TRUE(list.AddFromFile(path("pic.bmp"), orbxImageList::Bitmap, QStringLiteral("plain")));
+    ASSERT_TRUE(list.AddFromFile(path("pic.bmp"), orbxImageList::Bitmap, QStringLiteral("mapped"), true));
+    EXPECT_EQ(list.Image(0).pixel(4, 4), qRgb(192, 192, 192));
+    EXPECT_EQ(list.Image(1).pixel(4, 4), QGuiApplication::palette().color(QPalette::Button).rgb());
+    EXPECT_EQ(qAlpha(list.Image(1).pixel(0, 0)), 0);
+
+    // An icon file is scaled to the cell.
+    ASSERT_TRUE(solid(qRgb(0, 200, 0), 32, 32).save(path("pic.ico")));
+    ASSERT_TRUE(list.AddFromFile(path("pic.ico"), orbxImageList::Icon));
+    EXPECT_EQ(list.Image(2).size(), QSize(16, 16));
+    EXPECT_EQ(list.Image(2).pixel(8, 8), qRgb(0, 200, 0));
+    EXPECT_FALSE(list.AddFromFile(path("missing.ico"), orbxImageList::Icon));
+    EXPECT_EQ(list.ImageCount(), 3);
+
+    // A picture box cell past the picture's edge is cut; its back colour becomes transparent.
+    QImage box = solid(qRgb(1, 1, 1), 20, 20);
+    box.setPixel(10, 10, qRgb(7, 8, 9));
+    EXPECT_EQ(list.AddFromPictureBox(box, QStringLiteral("box"), 8, 8), 4);
+    const QImage cell = list.Image(3);
+    EXPECT_EQ(cell.pixel(2, 2), qRgb(7, 8, 9));
+    EXPECT_EQ(qAlpha(cell.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(cell.pixel(14, 14)), 0); // outside the picture: filled with the back colour
+    EXPECT_EQ(list.ItemKey(4), QStringLiteral("box"));
 }

@@ -152,6 +152,28 @@ TEST_F(PreviewWindow, ZoomAndScrollBars)
     EXPECT_EQ(w.PicScroll->geometry(), before);
 }
 
+// The fitted view follows a page change.
+TEST_F(PreviewWindow, FittedViewShowsTheNewPage)
+{
+    job(2, 2);
+    const QColor colours[] = {Qt::white, QColor(200, 0, 0), QColor(0, 0, 200)};
+    FrmPreview w(nullptr, [&](int page, QWidget*, PageInfo* info) {
+        *info = PreviewEnvelope::pageInfo(page, 2);
+        QImage img(PreviewEnvelope::canvasPixels(2), QImage::Format_RGB32);
+        img.fill(colours[page]);
+        return img;
+    });
+    w.resize(600, 400);
+    w.show();
+    QCoreApplication::processEvents();
+    w.CmdPreview_Click(3);
+    ASSERT_TRUE(w.isZoomed());
+    const QPoint mid(w.PicShow->width() / 2, w.PicShow->height() / 2);
+    EXPECT_EQ(w.PicShow->grab().toImage().pixelColor(mid), colours[1]);
+    w.CmdPreview_Click(2);
+    EXPECT_EQ(w.PicShow->grab().toImage().pixelColor(mid), colours[2]);
+}
+
 TEST_F(PreviewWindow, PrintLogsOnlyWhatPrinted)
 {
     ModMain& m = ModMain::get();

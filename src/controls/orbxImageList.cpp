@@ -224,7 +224,7 @@ long orbxImageList::ItemIndex(const QVariant& keyOrPosition) const
 {
     if (const std::optional<double> number = asNumber(keyOrPosition)) {
         const double position = std::nearbyint(*number);
-        if (position < 1 || position > ImageCount())
+        if (!std::isfinite(position) || position < 1 || position > ImageCount())
             raise(9);
         return long(position) - 1;
     }

@@ -96,6 +96,8 @@ TEST_F(ImageList, ItemIndexResolvesPositionsAndExactKeys)
         {QStringLiteral("b"), 1, 0},
         {QStringLiteral("B"), -1, 9},  // keys are case-sensitive
         {QStringLiteral("zz"), -1, 9},
+        {QStringLiteral("nan"), -1, 9},
+        {QStringLiteral("1e300"), -1, 9},
     };
     for (const Case& c : cases) {
         long got = -1;

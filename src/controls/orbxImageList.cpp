@@ -430,8 +430,12 @@ long orbxImageList::AddFromPictureBox(const QImage& picture, const QString& key,
 {
     if (!m_created)
         return 0;
+    // A picture with a transparent corner carries its own transparency: no mask colour.
+    const bool ownAlpha = backColour == -1 && !picture.isNull() && qAlpha(picture.pixel(0, 0)) == 0;
     QColor back;
-    if (backColour == -1)
+    if (ownAlpha)
+        back = Qt::transparent;
+    else if (backColour == -1)
         back = picture.isNull() ? QColor(192, 192, 192) : QColor(picture.pixel(0, 0));
     else
         back = colourOf(quint32(backColour), QColor(192, 192, 192));
@@ -450,7 +454,9 @@ long orbxImageList::AddFromPictureBox(const QImage& picture, const QString& key,
         p.drawImage(QPoint(0, 0), picture, QRect(left, top, w, h));
     }
     const qsizetype before = m_images.size();
-    if (!AddFromHandle(cell, Bitmap, key, qint64(OleColor::fromQColor(back))))
+    const bool added = ownAlpha ? AddFromHandle(cell, Icon, key)
+                                : AddFromHandle(cell, Bitmap, key, qint64(OleColor::fromQColor(back)));
+    if (!added)
         return 0;
     return m_images.size() > before ? long(m_images.size()) : 0;
 }

@@ -375,4 +375,12 @@ TEST_F(ImageList, AddsFromFilesAndPictureBoxes)
     EXPECT_EQ(qAlpha(cell.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(cell.pixel(14, 14)), 0); // outside the picture: filled with the back colour
     EXPECT_EQ(list.ItemKey(4), QStringLiteral("box"));
+
+    // A picture with a transparent corner keeps its own transparency and its black pixels.
+    QImage drawn(16, 16, QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    drawn.setPixel(5, 5, qRgb(0, 0, 0));
+    EXPECT_EQ(list.AddFromPictureBox(drawn), 5);
+    EXPECT_EQ(list.Image(4).pixel(5, 5), qRgb(0, 0, 0));
+    EXPECT_EQ(qAlpha(list.Image(4).pixel(6, 6)), 0);
 }

@@ -11,6 +11,7 @@
 #include "shell/windows/AddressListModel.h"
 #include "shell/windows/frmmain.h"
 #include "toolbar/ovkToolbar.h"
+#include "controls/cIconMenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -116,6 +117,24 @@ TEST_F(MainWindowTest, BookWithRowsLeavesTheEditItemsAlone)
     EXPECT_TRUE(w->ButtonEnabled(4));
     EXPECT_TRUE(w->menuItem(QStringLiteral("Editmenu"), 1)->isEnabled());
     EXPECT_FALSE(w->ButtonEnabled(1)); // disabled at start until a selection
+}
+
+TEST_F(MainWindowTest, MenuPicturesAreKeyedByCaption)
+{
+    makeBook({});
+    auto w = load();
+    cIconMenu* icons = w->menuIcons();
+    ASSERT_NE(icons, nullptr);
+    EXPECT_EQ(icons->window(), w.get());
+    // 0-based positions of pictures 1..18; items with the same caption share one.
+    const struct {
+        const char* caption;
+        long index;
+    } cases[] = {{"页面设置", 0}, {"打印地址簿", 6}, {"打印", 6}, {"修改记录", 10}, {"刷新", 7},
+                 {"在线升级", 12}, {"打印所有记录", 17}, {"用户信息", 14}};
+    for (const auto& c : cases)
+        EXPECT_EQ(icons->IconIndex(QString::fromUtf8(c.caption)), c.index) << c.caption;
+    EXPECT_EQ(icons->IconItemCount(), 16);
 }
 
 TEST_F(MainWindowTest, CaptionCarriesTheVersion)

@@ -6,6 +6,8 @@
 #include "PrintCommands.h"
 #include "controls/FlatButton.h"
 #include "controls/TrayArea.h"
+#include "controls/cIconMenu.h"
+#include "controls/orbxImageList.h"
 #include "toolbar/ovkToolbar.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
@@ -38,11 +40,18 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QPainter>
 #include <QScrollBar>
+#include <QSvgRenderer>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
+
+static void loadMenuResources()
+{
+    Q_INIT_RESOURCE(menuicons);
+}
 
 namespace {
 QString optionIni()
@@ -416,6 +425,42 @@ void frmmain::CheckNT()
 
 void frmmain::SetupMenuIcons()
 {
+    // The 18 menu pictures, numbered by their file names.
+    if (!orbxImageList1) {
+        orbxImageList1 = new orbxImageList(this);
+        orbxImageList1->setObjectName(QStringLiteral("orbxImageList1"));
+        orbxImageList1->InitProperties();
+        loadMenuResources();
+        QStringList files = QDir(QStringLiteral(":/menu")).entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
+        for (const QString& f : files) {
+            QImage cell(16, 16, QImage::Format_ARGB32_Premultiplied);
+            cell.fill(Qt::transparent);
+            QSvgRenderer svg(QStringLiteral(":/menu/") + f);
+            QPainter p(&cell);
+            p.setRenderHint(QPainter::Antialiasing);
+            svg.render(&p);
+            p.end();
+            orbxImageList1->AddFromHandle(cell.convertToFormat(QImage::Format_ARGB32), orbxImageList::Icon);
+        }
+    }
+    delete MenuIcons;
+    MenuIcons = new cIconMenu(this);
+    MenuIcons->Attach(this);
+    MenuIcons->setImageList(orbxImageList1);
+    static const struct {
+        const char* caption;
+        int picture;
+    } icons[] = {{"页面设置", 1}, {"打印地址簿", 7}, {"添加记录", 12}, {"修改记录", 11},
+                 {"删除记录", 10}, {"已打印记录", 2}, {"查询记录", 9}, {"刷新", 8},
+                 {"查询邮政编码、区号", 6}, {"选项", 4}, {"用户信息", 15}, {"打印", 7},
+                 {"打印所有记录", 18}, {"打印预览", 17}, {"内容", 3}, {"在线升级", 13}};
+    for (const auto& icon : icons) {
+        try {
+            MenuIcons->setIconIndex(QString::fromUtf8(icon.caption), orbxImageList1->ItemIndex(icon.picture));
+        } catch (const std::exception&) {
+            // a missing picture leaves the item without one
+        }
+    }
 }
 
 // ---------------------------------------------------------------- list

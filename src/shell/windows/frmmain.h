@@ -14,6 +14,8 @@ class QStatusBar;
 class QTableView;
 class TrayArea;
 class ovkToolbar;
+class cIconMenu;
+class orbxImageList;
 
 // The main window of envprint: the toolbar with the envelope-kind box, the address list, the
 // status bar, the menus and the tray icon.
@@ -64,6 +66,7 @@ public:
     QTableView* listView() const { return ListView1; }
     AddressListModel* listModel() const { return m_model; }
     QComboBox* envelopeBox() const { return ComboEnvelope; }
+    cIconMenu* menuIcons() const { return MenuIcons; }
     ovkToolbar* toolbar() const { return ovkToolbar1; }
 
     // Sub-items 1..8 of the selected items (in list order) and of every item.
@@ -123,6 +126,8 @@ private:
     QComboBox* ComboEnvelope = nullptr;
     ovkToolbar* ovkToolbar1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
+    orbxImageList* orbxImageList1 = nullptr;
+    cIconMenu* MenuIcons = nullptr;
     QProgressBar* PBDb = nullptr;
     ::TrayArea* TrayArea = nullptr;
     QMenu* m_trayMenu = nullptr;

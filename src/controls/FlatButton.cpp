@@ -565,8 +565,9 @@ void FlatButton::measureCaption()
         tw = r.width() + 2;
         th = r.height();
     }
-    const int left = m_contentRect.left() + static_cast<int>(std::lround((cw - tw) / 2.0));
-    const int top = m_contentRect.top() + static_cast<int>(std::lround((ch - th) / 2.0));
+    // A half pixel rounds to the even side.
+    const int left = m_contentRect.left() + static_cast<int>(std::lrint((cw - tw) / 2.0));
+    const int top = m_contentRect.top() + static_cast<int>(std::lrint((ch - th) / 2.0));
     m_captionRect = QRect(left, top, tw, th);
 }
 

@@ -25,12 +25,10 @@ Qt::PenStyle penStyle(int drawStyle)
     }
 }
 
-// Reads an integer key; false when it is missing or not a number.
-bool readInt(const PropertyBag& bag, const char* key, qint64* out)
+// Reads an integer key, `fallback` when it is missing; false when the stored value is no number.
+bool readInt(const PropertyBag& bag, const char* key, qint64 fallback, qint64* out)
 {
-    const QVariant v = bag.read(QString::fromLatin1(key));
-    if (!v.isValid())
-        return false;
+    const QVariant v = bag.read(QString::fromLatin1(key), fallback);
     bool ok = false;
     const qint64 n = v.toLongLong(&ok);
     if (ok)
@@ -143,14 +141,15 @@ void Line3D::paintEvent(QPaintEvent*)
 
 void Line3D::readProperties(const PropertyBag& bag)
 {
+    // A missing key reads as its default (DrawStyle: the current style); an unreadable one is skipped.
     qint64 n = 0;
-    if (readInt(bag, "LineType", &n))
+    if (readInt(bag, "LineType", Engraved, &n))
         m_lineTypes = int(n);
-    if (readInt(bag, "3DHighlight", &n))
+    if (readInt(bag, "3DHighlight", 0x80000014LL, &n))
         m_highlight = quint32(n);
-    if (readInt(bag, "3DShadow", &n))
+    if (readInt(bag, "3DShadow", 0x80000010LL, &n))
         m_shadow = quint32(n);
-    if (readInt(bag, "DrawStyle", &n))
+    if (readInt(bag, "DrawStyle", m_drawStyle, &n))
         m_drawStyle = int(n);
     snap();
     update();

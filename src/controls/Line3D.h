@@ -32,8 +32,8 @@ public:
     // Lines the current type draws: 2 or 1.
     int thickness() const;
 
-    // Saved property set: all four keys are always written; a key that cannot be read is
-    // skipped and the current value kept.
+    // Saved property set: all four keys are always written; a missing key reads as its default
+    // (DrawStyle: the current style), a key that cannot be read is skipped and the current value kept.
     void readProperties(const PropertyBag& bag);
     void writeProperties(PropertyBag& bag) const;
 

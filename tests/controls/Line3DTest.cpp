@@ -68,3 +68,23 @@ TEST(Line3D, LineTypeChangeIsAnnouncedAsLineType)
     line.setDrawStyle(1);
     EXPECT_EQ(names, (QStringList{"LineType", "DrawStyle"}));
 }
+
+TEST(Line3D, MissingKeysReadAsTheirDefaults)
+{
+    Line3D line;
+    line.setLineTypes(0);
+    line.setBorder3DHighlight(OleColor::rgb(1, 2, 3));
+    line.setBorder3DShadow(OleColor::rgb(4, 5, 6));
+    line.setDrawStyle(3);
+    line.readProperties(PropertyBag());
+    EXPECT_EQ(line.lineTypes(), 1);
+    EXPECT_EQ(line.border3DHighlight(), 0x80000014u);
+    EXPECT_EQ(line.border3DShadow(), 0x80000010u);
+    EXPECT_EQ(line.drawStyle(), 3) << "DrawStyle falls back to the current style";
+
+    // A value saved as a signed number is the same system colour.
+    PropertyBag signedColours;
+    signedColours.write("3DShadow", qint32(0x80000015u));
+    line.readProperties(signedColours);
+    EXPECT_EQ(line.border3DShadow(), 0x80000015u);
+}

@@ -4,6 +4,7 @@
 
 #include <QCollator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <sqlite3.h>
@@ -281,6 +282,10 @@ void SqliteDb::backupTo(const QString& file) const
 {
     if (!m_db)
         fail(QStringLiteral("backup"));
+    // The target is removed first: never the database being copied.
+    const QFileInfo target(file), self(m_path);
+    if (target.exists() && self.exists() && target.canonicalFilePath() == self.canonicalFilePath())
+        throw RuntimeError(kProviderError, QStringLiteral("SQLite"), file + QStringLiteral(": is the database itself"));
     QFile::remove(file);
     sqlite3* dest = nullptr;
     const QByteArray name = QFile::encodeName(file);

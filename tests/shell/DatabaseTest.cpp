@@ -237,3 +237,23 @@ TEST(DatabaseJournal, OpenSwitchesAnyFileToARollbackJournal)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DatabaseBackup, ACopyOntoItselfIsRefusedAndKeepsTheFile)
+{
+    DatabaseFixture fx;
+    auto db = fx.open();
+    DatabaseFixture::addAddress(*db, {QVariant(), QStringLiteral("张三"), QVariant(), QVariant(), QVariant(), QVariant(),
+                                      QVariant()});
+    const QString self = fx.folder.file("post.mdb");
+    for (const QString& target : {self, fx.folder.file("./post.mdb")}) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_THROW(db->backupTo(target), RuntimeError);
+        EXPECT_EQ(DatabaseFixture::column(*db, "select post_name from post"), QStringList{QStringLiteral("张三")});
+    }
+    db->close();
+    EXPECT_TRUE(Database::isValidFile(self));
+}
+
+} // namespace

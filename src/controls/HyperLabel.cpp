@@ -255,6 +255,19 @@ void HyperLabel::paintEvent(QPaintEvent*)
     }
 }
 
+void HyperLabel::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::EnabledChange) {
+        // Only the control's own setting is saved, not a disabled parent's.
+        const bool own = !testAttribute(Qt::WA_ForceDisabled);
+        if (own != m_ownEnabled) {
+            m_ownEnabled = own;
+            changed("Enabled");
+        }
+    }
+}
+
 void HyperLabel::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);

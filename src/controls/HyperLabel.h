@@ -87,6 +87,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     void changed(const char* name);
@@ -110,4 +111,5 @@ private:
     int m_backStyle = 1;
     int m_style = TextLink;
     QString m_url;
+    bool m_ownEnabled = true;
 };

@@ -186,3 +186,21 @@ TEST(HyperLabel, AboutGoesThroughTheHook)
     HyperLabel::setAboutHandler(nullptr);
     EXPECT_EQ(shown, 1);
 }
+
+TEST(HyperLabel, SettingAPropertyAnnouncesIt)
+{
+    QWidget parent;
+    HyperLabel l(&parent);
+    QStringList names;
+    int resized = 0;
+    QObject::connect(&l, &HyperLabel::propertyChanged, [&](const QString& n) { names << n; });
+    QObject::connect(&l, &HyperLabel::Resized, [&] { ++resized; });
+    l.setStyle(0); // the current value: no layout, still announced
+    EXPECT_EQ(resized, 0);
+    parent.setEnabled(false); // the parent's state is not the control's
+    parent.setEnabled(true);
+    l.setEnabled(false);
+    l.setEnabled(true);
+    l.setUrl(QStringLiteral("http://example.org"));
+    EXPECT_EQ(names, (QStringList{"Style", "Enabled", "Enabled", "URL"}));
+}

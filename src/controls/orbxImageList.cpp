@@ -149,6 +149,7 @@ bool orbxImageList::Create()
     Destroy();
     if (m_sizeX < 1 || m_sizeY < 1 || m_sizeX > mSaveIcon::kMaxSide || m_sizeY > mSaveIcon::kMaxSide)
         return false;
+    m_cell = QSize(m_sizeX, m_sizeY);
     m_created = true;
     return true;
 }
@@ -305,7 +306,7 @@ QImage orbxImageList::loadImage(const QString& path, int imageType, bool mapSysC
     QImageReader reader(path);
     QImage image;
     if (imageType == Icon || imageType == Cursor) {
-        const QSize cell(m_sizeX, m_sizeY);
+        const QSize cell = m_cell;
         if (reader.supportsOption(QImageIOHandler::ScaledSize)) {
             reader.setScaledSize(cell);
             image = reader.read();
@@ -376,14 +377,14 @@ bool orbxImageList::AddFromHandle(const QImage& image, int imageType, const QStr
             }
         }
         // A strip gives one image per cell; a narrower picture still gives one.
-        const int n = qMax(1, masked.width() / m_sizeX);
+        const int n = qMax(1, masked.width() / m_cell.width());
         for (int i = 0; i < n; ++i)
-            cells << masked.copy(i * m_sizeX, 0, m_sizeX, m_sizeY);
+            cells << masked.copy(i * m_cell.width(), 0, m_cell.width(), m_cell.height());
     } else if (imageType == Icon || imageType == Cursor) {
-        if (src.size() == QSize(m_sizeX, m_sizeY))
+        if (src.size() == m_cell)
             cells << src;
         else
-            cells << src.scaled(m_sizeX, m_sizeY, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            cells << src.scaled(m_cell, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     } else {
         return false;
     }
@@ -440,10 +441,10 @@ long orbxImageList::AddFromPictureBox(const QImage& picture, const QString& key,
     else
         back = colourOf(quint32(backColour), QColor(192, 192, 192));
 
-    QImage cell(m_sizeX, m_sizeY, QImage::Format_ARGB32);
+    QImage cell(m_cell, QImage::Format_ARGB32);
     cell.fill(back);
-    int w = m_sizeX;
-    int h = m_sizeY;
+    int w = m_cell.width();
+    int h = m_cell.height();
     if (left + w > picture.width())
         w = picture.width() - left;
     if (top + h > picture.height())
@@ -470,12 +471,12 @@ Picture orbxImageList::ImagePictureStrip(const QVariant& first, const QVariant& 
     const long to = last.isValid() ? ItemIndex(last) : long(ImageCount()) - 1;
     if (!(to > from && to >= 0))
         return Picture();
-    QImage strip(ImageCount() * m_sizeX, m_sizeY, QImage::Format_ARGB32);
+    QImage strip(ImageCount() * m_cell.width(), m_cell.height(), QImage::Format_ARGB32);
     const QColor face = OleColor::toQColor(OleColor::ButtonFace);
     strip.fill(backColour ? colourOf(*backColour, face) : face);
     QPainter p(&strip);
     for (long i = from; i <= to; ++i)
-        p.drawImage(QPoint(int(i) * m_sizeX, 0), m_images.at(i));
+        p.drawImage(QPoint(int(i) * m_cell.width(), 0), m_images.at(i));
     p.end();
     return mDeclares::BitmapToPicture(strip);
 }
@@ -564,9 +565,8 @@ bool orbxImageList::LoadFromFile(const QString& fileName)
     const long start = long(m_images.size());
     resizeKeys();
     for (const QImage& image : images) {
-        m_images << (image.size() == QSize(m_sizeX, m_sizeY)
-                         ? image
-                         : image.scaled(m_sizeX, m_sizeY, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        m_images << (image.size() == m_cell ? image
+                                            : image.scaled(m_cell, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
     resizeKeys();
     splitKeys(keyText, start);
@@ -617,10 +617,9 @@ void orbxImageList::ReadProperties(const PropertyBag& bag)
         // A damaged record ends the reading; the images before it stay.
         if (!mSaveIcon::DeserializeIcon(icon, records, offset, recordSize) || recordSize <= 0)
             break;
-        m_images << (icon.image.size() == QSize(m_sizeX, m_sizeY)
+        m_images << (icon.image.size() == m_cell
                          ? icon.image
-                         : icon.image.scaled(m_sizeX, m_sizeY, Qt::IgnoreAspectRatio,
-                                             Qt::SmoothTransformation));
+                         : icon.image.scaled(m_cell, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         offset += recordSize;
     }
     resizeKeys();

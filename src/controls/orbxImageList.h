@@ -106,6 +106,8 @@ private:
     [[noreturn]] void raise(long number) const;
 
     bool m_created = false;
+    // The size of every image, fixed when the list is created (IconSizeX/Y may change later).
+    QSize m_cell;
     int m_sizeX = 16;
     int m_sizeY = 16;
     int m_depth = 0;

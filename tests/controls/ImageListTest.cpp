@@ -384,3 +384,29 @@ TEST_F(ImageList, AddsFromFilesAndPictureBoxes)
     EXPECT_EQ(list.Image(4).pixel(5, 5), qRgb(0, 0, 0));
     EXPECT_EQ(qAlpha(list.Image(4).pixel(6, 6)), 0);
 }
+
+TEST_F(ImageList, SizesSetAfterCreatingDoNotChangeTheCells)
+{
+    // The list keeps the cell size it was created with until it is created again.
+    fill({"a"});
+    struct Case { int x; int y; };
+    for (const Case& c : {Case{0, 0}, Case{-4, 16}, Case{100000, 100000}}) {
+        list.setIconSizeX(c.x);
+        list.setIconSizeY(c.y);
+        ASSERT_TRUE(list.AddFromHandle(solid(shade(2), 40, 16), orbxImageList::Bitmap)) << c.x;
+        ASSERT_TRUE(list.AddFromHandle(solid(shade(3), 32, 32), orbxImageList::Icon)) << c.x;
+        const long added = list.AddFromPictureBox(solid(shade(4), 20, 20));
+        EXPECT_EQ(added, list.ImageCount()) << c.x;
+        for (int i = 0; i < list.ImageCount(); ++i)
+            EXPECT_EQ(list.Image(i).size(), QSize(16, 16)) << c.x << " image " << i;
+    }
+    ASSERT_TRUE(list.SaveToFile(path("cells.bin")));
+    ASSERT_TRUE(list.LoadFromFile(path("cells.bin")));
+    EXPECT_EQ(list.Image(list.ImageCount() - 1).size(), QSize(16, 16));
+    EXPECT_EQ(list.ImagePictureStrip().size(), QSize(16 * list.ImageCount(), 16));
+    list.setIconSizeX(32);
+    list.setIconSizeY(32);
+    ASSERT_TRUE(list.Create());
+    ASSERT_TRUE(list.AddFromHandle(solid(shade(3)), orbxImageList::Icon));
+    EXPECT_EQ(list.Image(0).size(), QSize(32, 32));
+}

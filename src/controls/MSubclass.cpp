@@ -56,6 +56,15 @@ Dispatcher* dispatcher(bool create)
     return slot.data();
 }
 
+// Hands the event to a client; nothing it throws may leave the event dispatch.
+void callClient(ISubclass* client, QObject* object, QEvent* event)
+{
+    try {
+        client->WindowProc(object, event);
+    } catch (...) {
+    }
+}
+
 [[noreturn]] void raiseWindowError(long number, const char* description)
 {
     throw RuntimeError(RuntimeError::kObjectError + number, errorSource(QStringLiteral("WindowProc")),
@@ -99,7 +108,7 @@ bool Dispatcher::eventFilter(QObject* watched, QEvent* event)
             if (!attached(watched, type, client))
                 continue;
         }
-        client->WindowProc(watched, event);
+        callClient(client, watched, event);
         if (!guard)
             return true; // the object is gone: nothing may touch it any more
         last = client;
@@ -108,6 +117,7 @@ bool Dispatcher::eventFilter(QObject* watched, QEvent* event)
         return targetCalled;
     if (targetCalled)
         return true;
+    currentMessage = type; // a client may have caused other events meanwhile
     if (liveClients().contains(last) && last->MsgResponse() == ISubclass::DefaultAfter)
         return false; // the target handles it now
     return true;
@@ -126,7 +136,7 @@ void Dispatcher::objectDestroyed(QObject* object)
             if (!attached(object, type, clients.at(i)))
                 continue;
             currentMessage = type;
-            clients.at(i)->WindowProc(object, &event);
+            callClient(clients.at(i), object, &event);
         }
     }
     hooked.remove(object);

@@ -189,3 +189,41 @@ TEST(Subclass, OldWindowProcFromInsideAClient)
     QEvent e{QEvent::Type(kMsg)};
     EXPECT_EQ(MSubclass::CallOldWindowProc(&plain, &e), 0);
 }
+
+TEST(Subclass, AClientThatThrowsDoesNotBreakTheDispatch)
+{
+    QStringList log;
+    auto target = std::make_unique<Target>(&log);
+    Client a("A", &log, 1);
+    Client b("B", &log, 1);
+    b.during = [] { RuntimeError::raise(5, QString()); };
+    MSubclass::AttachMessage(&a, target.get(), kMsg);
+    MSubclass::AttachMessage(&b, target.get(), kMsg);
+    MSubclass::AttachMessage(&b, target.get(), int(MSubclass::DestroyMessage()));
+    EXPECT_NO_THROW(send(target.get()));
+    EXPECT_EQ(log, QStringList({"B:1", "A:1", "target"}));
+    log.clear();
+    EXPECT_NO_THROW(target.reset());
+    EXPECT_EQ(log, QStringList({"B:1"}));
+}
+
+TEST(Subclass, TheAnswerAfterTheClientsIsForTheirMessage)
+{
+    // A client that answers per message and, while handling one, causes another.
+    struct PerMessage : Client {
+        using Client::Client;
+        long MsgResponse() const override { return MSubclass::CurrentMessage() == kMsg ? 1 : 0; }
+    };
+    QStringList log;
+    Target target(&log);
+    PerMessage a("A", &log, 0);
+    a.during = [&] {
+        if (MSubclass::CurrentMessage() == kMsg)
+            send(&target, kOther);
+    };
+    MSubclass::AttachMessage(&a, &target, kMsg);
+    MSubclass::AttachMessage(&a, &target, kOther);
+    send(&target);
+    EXPECT_EQ(log, QStringList({"A:1", "A:1", "target"})); // kOther consumed, kMsg reaches the target
+    EXPECT_EQ(MSubclass::CurrentMessage(), kMsg);
+}

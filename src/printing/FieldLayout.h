@@ -51,3 +51,7 @@ public:
 private:
     QList<std::array<QString, Fld::PropertyCount>> m_cells;
 };
+
+// One cell of the current kind's layout file (section Font, key "field-property"), read from the
+// file at each call; "" when the file, section or key is missing.
+QString GetFieldLayout(int field, int property);

@@ -49,6 +49,21 @@ TEST(FieldLayout, AnEditShowsOnTheNextLoad)
     EXPECT_EQ(FieldLayout::load(3).at(2, 4), QStringLiteral("31.5"));
 }
 
+TEST(FieldLayout, OneCellOfTheCurrentKind)
+{
+    TempProgramFolder folder;
+    folder.write(QStringLiteral("ini/EMS.ini"), "[FONT]\r\n16-4=125.2\r\n");
+    folder.write(QStringLiteral("ini/B6.ini"), "[Font]\r\n16-4=x\r\n2-8=7.9\r\n");
+    ModMain& m = ModMain::get();
+    m.CurrentKind = 0;
+    EXPECT_EQ(GetFieldLayout(16, 4), QStringLiteral("125.2"));
+    EXPECT_EQ(GetFieldLayout(2, 8), QString());
+    m.CurrentKind = 5;
+    EXPECT_EQ(GetFieldLayout(2, 8), QStringLiteral("7.9"));
+    m.CurrentKind = 7;
+    EXPECT_EQ(GetFieldLayout(2, 8), QString());
+}
+
 TEST(LoadPrintSettings, ReadsEachItemOnItsOwn)
 {
     struct Case {

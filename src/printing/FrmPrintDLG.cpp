@@ -11,9 +11,11 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QRadioButton>
@@ -52,6 +54,23 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QRec
         l->setObjectName(QString::fromLatin1(name));
     l->setGeometry(r);
     return l;
+}
+
+// The characters of incoming that the offset boxes take after current: digits and "-", and
+// "." while the box holds none.
+QString offsetCharacters(const QString& current, const QString& incoming)
+{
+    QString out;
+    bool point = current.contains(QLatin1Char('.'));
+    for (const QChar c : incoming) {
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-')) {
+            out += c;
+        } else if (c == QLatin1Char('.') && !point) {
+            out += c;
+            point = true;
+        }
+    }
+    return out;
 }
 
 FlatButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& r)
@@ -123,6 +142,9 @@ void FrmPrintDLG::build()
     for (QLineEdit* e : {TxtLeft, TxtTop}) {
         e->setContextMenuPolicy(Qt::NoContextMenu);
         e->setMaxLength(32);
+        // Keys only: no input method composition, no drops.
+        e->setAttribute(Qt::WA_InputMethodEnabled, false);
+        e->setAcceptDrops(false);
         e->installEventFilter(this);
     }
 
@@ -241,8 +263,32 @@ bool FrmPrintDLG::eventFilter(QObject* watched, QEvent* event)
             box->setText(formatted);
         return false;
     }
-    if (event->type() != QEvent::KeyPress)
+    switch (event->type()) {
+    case QEvent::InputMethod: {
+        // A committed text passes the rule of typed keys.
+        auto* im = static_cast<QInputMethodEvent*>(event);
+        if (im->commitString().isEmpty())
+            return false;
+        const QString accepted = offsetCharacters(box->text(), im->commitString());
+        if (!accepted.isEmpty())
+            box->insert(accepted);
+        return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        event->ignore();
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        // The middle button would paste the selection.
+        return static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
+    case QEvent::KeyPress:
+        break;
+    default:
         return false;
+    }
 
     auto* key = static_cast<QKeyEvent*>(event);
     switch (key->key()) {

@@ -9,7 +9,11 @@
 #include "controls/FlatButton.h"
 #include "shell/ModMain.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -209,6 +213,58 @@ TEST_F(PrintDlg, EnterFillsAnEmptyBoxThenMovesOn)
     const clsINI& ini = ModMain::get().Ini;
     EXPECT_EQ(ini.ReadIni("PaperSetting", "Left", folder.file("ini/C5.ini")), QStringLiteral("-1.50"));
     EXPECT_EQ(ini.ReadIni("PaperSetting", "Top", folder.file("ini/C5.ini")), QStringLiteral("0.50"));
+}
+
+} // namespace
+
+namespace {
+
+// Text that does not come as a key press (an input method, a drop, a middle-click paste of the
+// selection) passes the same rule as typed keys.
+TEST_F(PrintDlg, TextFromOtherSourcesKeepsTheKeyRule)
+{
+    FrmPrintDLG dlg;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.activateWindow();
+    QLineEdit* box = dlg.TxtLeft;
+    box->setFocus();
+
+    // Input method commits: only the characters a key press would let through, "." once.
+    const struct {
+        const char* start;
+        const char* commit;
+        const char* result;
+    } commits[] = {
+        {"", "左边距", ""}, {"", "1.5", "1.5"}, {"2", "a-3.x", "2-3."}, {"1.5", ".7", "1.57"}, {"", "１２", ""},
+    };
+    for (const auto& c : commits) {
+        SCOPED_TRACE(c.commit);
+        box->setText(QString::fromUtf8(c.start));
+        box->end(false);
+        QInputMethodEvent ime;
+        ime.setCommitString(QString::fromUtf8(c.commit));
+        QCoreApplication::sendEvent(box, &ime);
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.result));
+    }
+
+    // A drop of text is refused.
+    box->setText(QStringLiteral("1.00"));
+    QMimeData mime;
+    mime.setText(QStringLiteral("abc"));
+    const QPointF at(box->rect().center());
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &drop);
+    EXPECT_EQ(box->text(), QStringLiteral("1.00"));
+
+    // A middle-click paste of the selection clipboard is refused.
+    if (QGuiApplication::clipboard()->supportsSelection()) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("xyz"), QClipboard::Selection);
+        QTest::mouseClick(box, Qt::MiddleButton, Qt::NoModifier, box->rect().center());
+        EXPECT_EQ(box->text(), QStringLiteral("1.00"));
+    }
 }
 
 } // namespace

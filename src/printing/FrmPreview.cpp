@@ -316,6 +316,11 @@ void FrmPreview::layoutControls()
         VScroll->setRange(0, g.vMaximum);
         HScroll->setPageStep(g.hPageStep);
         VScroll->setPageStep(g.vPageStep);
+        // A hidden bar cannot scroll back: its direction starts again at the margin.
+        if (!g.hVisible)
+            HScroll->setValue(0);
+        if (!g.vVisible)
+            VScroll->setValue(0);
     }
     // The canvas keeps the scrolled position the bars show.
     QPoint pos = PreviewLayout::toPixels(g.canvasPos);

@@ -152,6 +152,27 @@ TEST_F(PreviewWindow, ZoomAndScrollBars)
     EXPECT_EQ(w.PicScroll->geometry(), before);
 }
 
+// A bar that the layout hides leaves the canvas unscrolled, where the user can see all of it.
+TEST_F(PreviewWindow, GrowingTheWindowPastTheCanvasUndoesTheScroll)
+{
+    job(1, 1);
+    FrmPreview w(nullptr, fake());
+    w.resize(1000, 700);
+    w.show();
+    QCoreApplication::processEvents();
+    w.HScroll->setValue(w.HScroll->maximum());
+    w.VScroll->setValue(w.VScroll->maximum());
+    ASSERT_LT(w.PicNormal->x(), 0);
+    ASSERT_LT(w.PicNormal->y(), 0);
+
+    // The viewport is now wider and higher than the C4 canvas, by less than 700 twips.
+    w.resize(1250, 960);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(w.HScroll->isVisibleTo(&w));
+    ASSERT_FALSE(w.VScroll->isVisibleTo(&w));
+    EXPECT_EQ(w.PicNormal->pos(), QPoint(8, 8));
+}
+
 // The fitted view follows a page change.
 TEST_F(PreviewWindow, FittedViewShowsTheNewPage)
 {

@@ -590,3 +590,20 @@ TEST_F(IconMenuLook, BackgroundPictureTilesDownTheMenu)
     icons.setBackgroundPicture(Picture());
     EXPECT_TRUE(icons.BackgroundPicture().hasImage()); // the stored picture stays
 }
+
+TEST_F(IconMenuLook, ClassicSeparatorIsAnEtchedLineTwelvePixelsIn)
+{
+    const QImage image = shown();
+    const ItemPixels px = item(image, menu->actions().at(2));
+    ASSERT_EQ(px.rect.height(), 8);
+    const int w = px.rect.width();
+    // Two rows in the middle of the item below its first row: shadow over 3-D highlight.
+    for (const int x : {12, w / 2, w - 13}) {
+        EXPECT_EQ(px.at(x, 3), kShadow) << x;
+        EXPECT_EQ(px.at(x, 4), kLight) << x;
+        EXPECT_EQ(px.at(x, 2), kWhite) << x;
+        EXPECT_EQ(px.at(x, 5), kWhite) << x;
+    }
+    EXPECT_EQ(px.at(11, 3), kWhite);
+    EXPECT_EQ(px.at(w - 12, 3), kWhite);
+}

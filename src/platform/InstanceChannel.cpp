@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
@@ -82,6 +83,11 @@ InstanceChannel::State InstanceChannel::start()
         m_server->setMaxPendingConnections(8);
         connect(m_server, &QLocalServer::newConnection, this, &InstanceChannel::onNewConnection);
     }
+    // Copies started together take turns: otherwise each finds nobody listening and the later
+    // one replaces the earlier one's socket. A lock left by a crashed copy is taken over.
+    QLockFile lock(m_name + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10000);
+    lock.tryLock(5000); // without it (an unwritable folder) the probe below still decides
     // Ask first: an owner-only listen replaces an existing socket file without failing.
     if (isRunning(m_name, 500)) {
         m_state = State::AlreadyRunning;

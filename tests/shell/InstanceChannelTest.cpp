@@ -9,7 +9,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <barrier>
 #include <future>
+#include <thread>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -115,6 +117,33 @@ TEST_F(InstanceChannelTest, AnythingButTheExactLineIsRefused)
     EXPECT_EQ(waitFor(crlf), QByteArray("ok\n"));
     settle();
     EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(InstanceChannelTest, CopiesStartedTogetherLeaveExactlyOneRunning)
+{
+    // Two or more copies started at the same moment (a double click on the icon): only one
+    // may listen; a later one must not replace the first one's socket.
+    constexpr int Copies = 4;
+    for (int round = 0; round < 25; ++round) {
+        const QString n = dir.filePath(QStringLiteral("race%1").arg(round));
+        std::barrier go(Copies);
+        std::barrier done(Copies);
+        std::vector<InstanceChannel::State> states(Copies, InstanceChannel::State::Idle);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < Copies; ++i)
+            threads.emplace_back([&, i] {
+                InstanceChannel c(n);
+                go.arrive_and_wait();
+                states[i] = c.start();
+                done.arrive_and_wait(); // all copies alive until every one has started
+            });
+        for (std::thread& t : threads)
+            t.join();
+        const auto listening = std::count(states.begin(), states.end(), InstanceChannel::State::Listening);
+        const auto running = std::count(states.begin(), states.end(), InstanceChannel::State::AlreadyRunning);
+        ASSERT_EQ(listening, 1) << "round " << round;
+        ASSERT_EQ(running, Copies - 1) << "round " << round;
+    }
 }
 
 TEST_F(InstanceChannelTest, NoCopyRunningMeansCloseFails)

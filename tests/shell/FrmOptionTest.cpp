@@ -69,6 +69,8 @@ TEST_F(SenderWindowTest, LoadsTheRowLockedAndNullColumnsAsEmptyBoxes)
     EXPECT_TRUE(w.isLocked());
     for (QLineEdit* box : w.findChildren<QLineEdit*>())
         EXPECT_TRUE(box->isReadOnly()) << box->objectName().toStdString();
+    // The narrow telephone box shows the start of its number, not the end.
+    EXPECT_EQ(w.TxtTel->cursorPosition(), 0);
 
     // Typing into a locked box changes nothing; "修改" unlocks all six.
     QTest::keyClicks(w.TxtAddr, QStringLiteral("x"));

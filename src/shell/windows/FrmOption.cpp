@@ -153,6 +153,9 @@ void FrmOption::Load()
     TxtSender->setText(s.name);
     TxtTel->setText(s.tel);
     TxtCarrier->setText(s.carrier);
+    // A text longer than its box shows from its start.
+    for (QLineEdit* box : boxes())
+        box->setCursorPosition(0);
     setLocked(true);
 }
 

@@ -180,9 +180,17 @@ std::unique_ptr<PrintJobOutput> QtPrinterBackend::begin(const QString& printer, 
     }
     p.setDocName(QStringLiteral("envprint"));
     p.setFullPage(true);
-    if (!p.setPageLayout(layout))
-        qWarning() << "printer" << printer << "refused the page set-up" << layout.pageSize().key()
-                   << layout.orientation();
+    if (!p.setPageLayout(layout)) {
+        // A printer whose printable area has margins refuses a whole layout without margins;
+        // paper and orientation are then set on their own.
+        const bool sized = p.setPageSize(layout.pageSize());
+        const bool turned = p.setPageOrientation(layout.orientation());
+        if (!sized || !turned)
+            qWarning() << "printer" << printer << "refused the page set-up" << layout.pageSize().key()
+                       << layout.orientation();
+    }
+    // The origin is the paper's corner whatever margins the printer keeps.
+    p.setFullPage(true);
     auto job = std::make_unique<QtJob>(&p);
     if (!job->start()) {
         if (error)

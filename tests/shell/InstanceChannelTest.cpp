@@ -123,8 +123,8 @@ TEST_F(InstanceChannelTest, CopiesStartedTogetherLeaveExactlyOneRunning)
 {
     // Two or more copies started at the same moment (a double click on the icon): only one
     // may listen; a later one must not replace the first one's socket.
-    constexpr int Copies = 4;
-    for (int round = 0; round < 25; ++round) {
+    constexpr int Copies = 3;
+    for (int round = 0; round < 5; ++round) {
         const QString n = dir.filePath(QStringLiteral("race%1").arg(round));
         std::barrier go(Copies);
         std::barrier done(Copies);

@@ -9,6 +9,8 @@
 #include "shell/Database.h"
 #include "shell/ModMain.h"
 #include "shell/windows/AddressListModel.h"
+#include "shell/windows/ModalWindows.h"
+#include "shell/windows/PrintCommands.h"
 #include "shell/windows/frmmain.h"
 #include "toolbar/ovkToolbar.h"
 #include "controls/cIconMenu.h"
@@ -406,6 +408,85 @@ TEST_F(MainWindowTest, ExitFromToolbarMenuOrTrayUnloads)
         EXPECT_FALSE(w.isVisible()) << c.how;
         EXPECT_EQ(iniValue("printstate", "key"), QStringLiteral("1")) << c.how;
         QFile::remove(folder.file(QStringLiteral("post.mdb")));
+    }
+}
+
+// The print engine and history as the commands call them, recorded.
+class CountingSteps : public PrintSteps {
+public:
+    QStringList calls;
+    bool PrintEnvelopes(QWidget*) override
+    {
+        calls << QStringLiteral("print %1").arg(ModMain::get().PrintCount);
+        return true;
+    }
+    bool SavePrinted(QWidget*) override
+    {
+        calls << QStringLiteral("save");
+        return true;
+    }
+};
+
+TEST_F(MainWindowTest, MenuAndPopupItemsRunTheSameCommandsAsTheirToolbarKeys)
+{
+    makeBook({{"甲公司", "张三", "北京"}, {"乙公司", "李四", "成都"}, {"丙厂", "王五", "上海"}});
+    auto w = load();
+    // No saved toolbar set in this folder: the buttons are there all the same.
+    ASSERT_EQ(w->toolbar()->ButtonCount(), frmmain::ButtonCount);
+    EXPECT_EQ(w->toolbar()->ButtonKey(8), QStringLiteral("preview"));
+    EXPECT_EQ(w->toolbar()->ButtonStyle(18), 0);
+
+    QStringList windows;
+    ModalWindows::setRunner([&](const QString& name, QWidget*) {
+        windows << QStringLiteral("%1 %2").arg(name).arg(ModMain::get().PrintCount);
+    });
+    auto steps = std::make_shared<CountingSteps>();
+    PrintCommands::setSteps(steps);
+    struct Restore {
+        ~Restore()
+        {
+            ModalWindows::setRunner(nullptr);
+            PrintCommands::setSteps(nullptr);
+        }
+    } restore;
+
+    // Two rows selected, the last one current; the pop-up's opening enables the buttons.
+    QItemSelectionModel* sel = w->listView()->selectionModel();
+    for (int r : {0, 2})
+        sel->setCurrentIndex(w->listModel()->index(r, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    emit w->menu(QStringLiteral("popmenu"))->aboutToShow();
+
+    const struct Case {
+        const char* how;
+        std::function<void(frmmain&)> run;
+        QStringList windows;
+        QStringList calls;
+        int questions; // "是否打印全部记录?"
+    } cases[] = {
+        {"toolbar printset", [](frmmain& m) { m.ovkToolbar1_ButtonClick(7, QStringLiteral("printset")); },
+         {"FrmPrintDLG 0"}, {}, 0},
+        {"页面设置", [](frmmain& m) { m.menuItem(QStringLiteral("FileMenu"), 0)->trigger(); }, {"FrmPrintDLG 0"}, {}, 0},
+        {"toolbar preview", [](frmmain& m) { m.ovkToolbar1_ButtonClick(8, QStringLiteral("preview")); },
+         {"FrmPreview 2"}, {}, 0},
+        {"pop-up 打印预览", [](frmmain& m) { m.menuItem(QStringLiteral("popmenu"), 4)->trigger(); }, {"FrmPreview 2"}, {}, 0},
+        {"toolbar print", [](frmmain& m) { m.ovkToolbar1_ButtonClick(9, QStringLiteral("print")); }, {},
+         {"print 2", "save"}, 0},
+        {"pop-up 打印", [](frmmain& m) { m.menuItem(QStringLiteral("popmenu"), 0)->trigger(); }, {}, {"print 2", "save"}, 0},
+        {"toolbar printAll", [](frmmain& m) { m.ovkToolbar1_ButtonClick(11, QStringLiteral("printAll")); }, {},
+         {"print 3", "save"}, 1},
+        {"pop-up 打印所有记录", [](frmmain& m) { m.menuItem(QStringLiteral("popmenu"), 2)->trigger(); }, {},
+         {"print 3", "save"}, 1},
+    };
+    for (const Case& c : cases) {
+        windows.clear();
+        steps->calls.clear();
+        ModMain::get().PrintCount = 0;
+        const int before = folder.dialogs().messageCount();
+        folder.dialogs().messageAnswers = {MsgBox::OK};
+        c.run(*w);
+        EXPECT_EQ(windows, c.windows) << c.how;
+        EXPECT_EQ(steps->calls, c.calls) << c.how;
+        EXPECT_EQ(folder.dialogs().messageCount() - before, c.questions) << c.how;
     }
 }
 

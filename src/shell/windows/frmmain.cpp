@@ -136,7 +136,8 @@ void frmmain::buildMenus()
     };
 
     QMenu* file = make(QStringLiteral("FileMenu"), QStringLiteral("文件(&F)"), true);
-    addItem(file, "FileMenu", 0, QStringLiteral("页面设置"));
+    connect(addItem(file, "FileMenu", 0, QStringLiteral("页面设置")), &QAction::triggered, this,
+            [this] { runWindow(QStringLiteral("FrmPrintDLG")); });
     addItem(file, "FileMenu", 1, QStringLiteral("打印地址簿"), QKeySequence(QStringLiteral("Ctrl+P")));
     addItem(file, "FileMenu", 2, QStringLiteral("-"));
     addItem(file, "FileMenu", 3, QStringLiteral("从EXCEL导入地址"));
@@ -199,6 +200,9 @@ void frmmain::buildMenus()
                          "删除记录", "-", "查询记录", "刷新"};
     for (int i = 0; i < 12; ++i)
         addItem(m_popMenu, "popmenu", i, QString::fromUtf8(pop[i]));
+    connect(menuItem(QStringLiteral("popmenu"), 0), &QAction::triggered, this, &frmmain::PrintSelected);
+    connect(menuItem(QStringLiteral("popmenu"), 2), &QAction::triggered, this, &frmmain::PrintAll);
+    connect(menuItem(QStringLiteral("popmenu"), 4), &QAction::triggered, this, &frmmain::cmdPreview);
     connect(menuItem(QStringLiteral("popmenu"), 11), &QAction::triggered, this, &frmmain::cmdRefresh);
     connect(m_popMenu, &QMenu::aboutToShow, this, &frmmain::onPopupShow);
 
@@ -216,16 +220,30 @@ void frmmain::buildToolbar()
     ovkToolbar1->setObjectName(QStringLiteral("ovkToolbar1"));
     ovkToolbar1->SetAlign(1);
     ovkToolbar1->resize(1000, 30);
+    bool fromSet = false;
     try {
         bool ok = false;
         const PropertyBag bag =
             ovkToolbar::LoadSavedSet(AppPaths::file(QStringLiteral("toolbar/frmmain_ovkToolbar1.bag")), &ok);
-        if (ok)
+        if (ok) {
             ovkToolbar1->ReadProperties(bag);
-        else
-            ovkToolbar1->InitProperties();
+            fromSet = ovkToolbar1->ButtonCount() == ButtonCount;
+        }
     } catch (const std::exception&) {
-        ovkToolbar1->InitProperties();
+    }
+    if (!fromSet) {
+        // Without its saved set the toolbar still has its 25 buttons, without pictures.
+        try {
+            ovkToolbar1->InitProperties();
+            ovkToolbar1->SetFont(QFont(QStringLiteral("宋体"), 9));
+            for (int i = 1; i <= ButtonCount; ++i) {
+                const ToolButtonInfo& b = kButtons[i - 1];
+                ovkToolbar1->AddButtonEx(QString::fromLatin1(b.key), b.style, Picture(), QString::fromUtf8(b.tip),
+                                         0xFF00FF, true, QString(), false, m_buttonEnabled[i],
+                                         b.style == tbbsPlaceholder ? 110.0f : 0.0f);
+            }
+        } catch (const std::exception&) {
+        }
     }
     int height = 30;
     try {
@@ -305,7 +323,7 @@ void frmmain::buildTray()
         TrayArea->setObjectName(QStringLiteral("TrayArea"));
         TrayArea->setContextMenu(m_trayMenu);
         connect(TrayArea, &TrayArea::MouseDown, this, [this](int button) {
-            if (button == 2)
+            if (button == 2 && !m_trayMenu->isVisible()) // the desktop may have shown it already
                 m_trayMenu->popup(QCursor::pos());
         });
     }
@@ -624,11 +642,8 @@ void frmmain::ovkToolbar1_ButtonClick(int index, const QString& key)
         PrintAll();
     else if (key == QLatin1String("printset"))
         runWindow(QStringLiteral("FrmPrintDLG"));
-    else if (key == QLatin1String("preview")) {
-        CollectSelected();
-        if (ModMain::get().PrintCount >= 1)
-            runWindow(QStringLiteral("FrmPreview"));
-    }
+    else if (key == QLatin1String("preview"))
+        cmdPreview();
     // The other keys are dispatched with their windows.
 }
 
@@ -655,6 +670,13 @@ void frmmain::PrintAll()
 void frmmain::runWindow(const QString& name)
 {
     ModalWindows::show(name, this);
+}
+
+void frmmain::cmdPreview()
+{
+    // The preview itself tells the user when nothing was selected.
+    CollectSelected();
+    runWindow(QStringLiteral("FrmPreview"));
 }
 
 void frmmain::cmdExit()

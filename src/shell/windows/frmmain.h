@@ -112,6 +112,7 @@ private:
     void dismissModalWindows();
 
     // Commands.
+    void cmdPreview();
     void cmdExit();
     void cmdRefresh();
     void cmdHelp();

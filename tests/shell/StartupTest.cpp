@@ -13,6 +13,7 @@
 #include "shell/windows/frmmain.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -138,6 +139,20 @@ TEST(FrmSplashTest, KeyPressClosesItWithoutEndingTheProgram)
     ASSERT_TRUE(splash.isVisible());
     EXPECT_FALSE(splash.testAttribute(Qt::WA_QuitOnClose));
     QTest::keyClick(&splash, Qt::Key_Space);
+    EXPECT_FALSE(splash.isVisible());
+}
+
+TEST(FrmSplashTest, AQuestionDuringStartupIsNotHiddenUnderIt)
+{
+    FrmSplash splash;
+    splash.showAndPaint();
+    ASSERT_TRUE(splash.isVisible());
+    QWidget plain; // an ordinary window leaves it up
+    plain.show();
+    EXPECT_TRUE(splash.isVisible());
+    QDialog question;
+    question.setModal(true);
+    question.show();
     EXPECT_FALSE(splash.isVisible());
 }
 

@@ -4,6 +4,7 @@
 #include "shell/AppVersion.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
@@ -29,7 +30,19 @@ void FrmSplash::showAndPaint()
     activateWindow();
     setFocus();
     repaint();
+    qApp->installEventFilter(this);
     QApplication::processEvents();
+}
+
+bool FrmSplash::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched != this && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w->isWindow() && w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup
+            && (w->isModal() || qobject_cast<QDialog*>(w)))
+            hide();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FrmSplash::paintEvent(QPaintEvent*)

@@ -10,6 +10,8 @@ public:
     void showAndPaint();
 
 protected:
+    // A message box or window that start-up raises meanwhile must not sit hidden under it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -686,11 +686,14 @@ void frmmain::cmdExit()
 
 void frmmain::cmdRefresh()
 {
-    auto& rs = ModMain::get().PostRs;
-    if (rs)
-        rs->clearFilter();
-    m_model->clear();
-    RefillList();
+    // Clearing the filter may first write a pending edit to the database.
+    ControlCodes::runGuarded(this, [this] {
+        auto& rs = ModMain::get().PostRs;
+        if (rs)
+            rs->clearFilter();
+        m_model->clear();
+        RefillList();
+    });
 }
 
 void frmmain::cmdHelp()

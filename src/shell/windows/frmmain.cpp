@@ -530,6 +530,7 @@ void frmmain::DbRestart()
 
 void frmmain::RestoreDatabase()
 {
+    ModMain::get().RestorePath.clear(); // a window that fails to open chooses nothing
     runWindow(QStringLiteral("FrmComeback"));
     DbMaintenance::RestoreFrom(ModMain::get().RestorePath, this);
 }

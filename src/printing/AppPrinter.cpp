@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QLibrary>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -13,6 +14,18 @@ std::unique_ptr<AppPrinter>& current()
 {
     static std::unique_ptr<AppPrinter> p;
     return p;
+}
+
+// Whether the spooler took the job just sent on this thread. The CUPS engine of Qt drops the
+// answer of its submission, so a queue that rejects jobs would look like a printed job; the
+// answer is read from the spooler library itself when it is there.
+bool spoolerTookJob()
+{
+    using LastError = int (*)();
+    static const auto lastError =
+        reinterpret_cast<LastError>(QLibrary::resolve(QStringLiteral("cups"), 2, "cupsLastError"));
+    // IPP status codes from 0x0400 on are client and server errors.
+    return !lastError || lastError() < 0x0400;
 }
 
 QPageLayout defaultLayout()
@@ -106,7 +119,13 @@ public:
         m_target.setPainter(&m_painter, m_printer);
         return true;
     }
-    bool end() override { return m_painter.end() && m_printer->printerState() != QPrinter::Error; }
+    bool end() override
+    {
+        const bool spooled = m_printer->outputFormat() == QPrinter::NativeFormat;
+        if (!m_painter.end() || m_printer->printerState() == QPrinter::Error)
+            return false;
+        return !spooled || spoolerTookJob();
+    }
 
 private:
     QPainter m_painter;

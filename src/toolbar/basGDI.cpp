@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -14,16 +15,32 @@ inline void plot(QImage& image, int x, int y, QRgb c)
 
 void basGDI::Line(QImage& image, int x1, int y1, int x2, int y2, const QColor& colour)
 {
-    if (!colour.isValid() || image.isNull())
+    if (!colour.isValid() || image.isNull() || (x1 == x2 && y1 == y2))
         return;
     const QRgb c = colour.rgba() | 0xFF000000u;
-    int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
-    int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
-    int err = dx + dy;
-    int x = x1, y = y1;
+    // Straight lines only walk the part that lies on the image, however long they are.
+    if (y1 == y2 || x1 == x2) {
+        const bool across = y1 == y2;
+        const int fixed = across ? y1 : x1;
+        if (fixed < 0 || fixed >= (across ? image.height() : image.width()))
+            return;
+        const int a = across ? x1 : y1, b = across ? x2 : y2;
+        const qint64 from = std::max<qint64>(a < b ? a : qint64(b) + 1, 0);
+        const qint64 to = std::min<qint64>(a < b ? qint64(b) - 1 : a, (across ? image.width() : image.height()) - 1);
+        for (qint64 v = from; v <= to; ++v)
+            across ? plot(image, int(v), fixed, c) : plot(image, fixed, int(v), c);
+        return;
+    }
+    const qint64 dx = std::abs(qint64(x2) - x1), dy = -std::abs(qint64(y2) - y1);
+    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    qint64 err = dx + dy;
+    qint64 x = x1, y = y1;
     while (!(x == x2 && y == y2)) {
-        plot(image, x, y, c);
-        const int e2 = 2 * err;
+        // Once past the image in the direction of travel, nothing more can land on it.
+        if ((sx > 0 && x >= image.width()) || (sx < 0 && x < 0) || (sy > 0 && y >= image.height()) || (sy < 0 && y < 0))
+            break;
+        plot(image, int(x), int(y), c);
+        const qint64 e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
             x += sx;
@@ -41,11 +58,11 @@ void basGDI::Box(QImage& image, int x1, int y1, int x2, int y2, const QColor& co
         return;
     const QRgb c = colour.rgba() | 0xFF000000u;
     const int l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
-    for (int x = l; x <= r; ++x) {
+    for (int x = std::max(l, 0), last = std::min(r, image.width() - 1); x <= last; ++x) {
         plot(image, x, t, c);
         plot(image, x, b, c);
     }
-    for (int y = t; y <= b; ++y) {
+    for (int y = std::max(t, 0), last = std::min(b, image.height() - 1); y <= last; ++y) {
         plot(image, l, y, c);
         plot(image, r, y, c);
     }

@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 inline bool isMaskPixel(QRgb p, QRgb mask)
 {
@@ -84,21 +86,14 @@ void ovcPaintEffects::PaintCheckedPattern(QImage& dest, const QImage& pattern, i
             set[py][px] = pat.isNull() || px >= pat.width() || py >= pat.height()
                               || (pat.pixel(px, py) & 0xFFFFFF) == 0;
     const QRgb on = background.rgb(), off = colour.rgb();
-    for (int bx = x; bx < x + width; bx += 8) {
-        for (int by = y; by < y + height; by += 8) {
-            const int w = std::min(8, x + width - bx), h = std::min(8, y + height - by);
-            for (int yy = 0; yy < h; ++yy) {
-                const int dy = by + yy;
-                if (dy < 0 || dy >= dest.height())
-                    continue;
-                QRgb* line = reinterpret_cast<QRgb*>(dest.scanLine(dy));
-                for (int xx = 0; xx < w; ++xx) {
-                    const int dx = bx + xx;
-                    if (dx >= 0 && dx < dest.width())
-                        line[dx] = set[yy][xx] ? on : off;
-                }
-            }
-        }
+    // The blocks start at (x, y); only the part of the area on the image is walked.
+    const qint64 left = std::max<qint64>(x, 0), right = std::min<qint64>(qint64(x) + width, dest.width());
+    const qint64 top = std::max<qint64>(y, 0), bottom = std::min<qint64>(qint64(y) + height, dest.height());
+    for (qint64 dy = top; dy < bottom; ++dy) {
+        QRgb* line = reinterpret_cast<QRgb*>(dest.scanLine(int(dy)));
+        const int py = int((dy - y) % 8);
+        for (qint64 dx = left; dx < right; ++dx)
+            line[dx] = set[py][(dx - x) % 8] ? on : off;
     }
 }
 

@@ -16,9 +16,13 @@
 #include <cmath>
 
 namespace {
+// Whole pixels, held to a range where sums of a few positions and sizes stay in int.
 int px(float v)
 {
-    return static_cast<int>(std::lround(v));
+    constexpr float kLimit = 1 << 28;
+    if (!(v > -kLimit))
+        return std::isnan(v) ? 0 : -(1 << 28);
+    return v < kLimit ? static_cast<int>(std::lround(v)) : (1 << 28);
 }
 }
 

@@ -219,14 +219,21 @@ void ovkToolbar::mouseReleaseEvent(QMouseEvent* event)
     const bool afterDoubleClick = m_afterDoubleClick;
     m_clickRaised = false;
     m_afterDoubleClick = false;
-    if (left && inside && !raised && !afterDoubleClick)
-        emit Click();
+    if (left && inside && !raised && !afterDoubleClick) {
+        try {
+            emit Click();
+        } catch (...) {
+        }
+    }
 }
 
 void ovkToolbar::mouseDoubleClickEvent(QMouseEvent*)
 {
     m_afterDoubleClick = true;
-    emit DblClick();
+    try {
+        emit DblClick();
+    } catch (...) {
+    }
 }
 
 void ovkToolbar::leaveEvent(QEvent* event)

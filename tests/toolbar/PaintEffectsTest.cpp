@@ -36,6 +36,27 @@ TEST(BasGDI, LinesBoxesAndFillsCoverTheirPixels)
     EXPECT_EQ(count(img, kRed.rgb()), 4) << "end point left out";
     EXPECT_EQ(px(img, 5, 1), rgb(10, 10, 10));
 
+    // Leftwards and upwards the start pixel is drawn and the end left out; far ends are cut.
+    struct LineCase {
+        int x1, y1, x2, y2;
+        int count;
+        QPoint in, out;
+    };
+    const LineCase lines[] = {
+        {5, 1, 1, 1, 4, {5, 1}, {1, 1}},
+        {2, 8, 2, 3, 5, {2, 8}, {2, 3}},
+        {-1000000000, 3, 1000000000, 3, 10, {9, 3}, {0, 4}},
+        {4, 2000000000, 4, -2000000000, 10, {4, 0}, {5, 0}},
+        {-3, -3, 12, 12, 10, {9, 9}, {9, 8}},
+    };
+    for (const LineCase& l : lines) {
+        img = canvas(10, 10);
+        basGDI::Line(img, l.x1, l.y1, l.x2, l.y2, kRed);
+        EXPECT_EQ(count(img, kRed.rgb()), l.count) << l.x1 << "," << l.y1;
+        EXPECT_EQ(px(img, l.in.x(), l.in.y()), rgb(255, 0, 0)) << l.x1 << "," << l.y1;
+        EXPECT_EQ(px(img, l.out.x(), l.out.y()), rgb(10, 10, 10)) << l.x1 << "," << l.y1;
+    }
+
     img = canvas(10, 10);
     basGDI::FillRectColour(img, 1, 1, 4, 3, kRed);
     EXPECT_EQ(count(img, kRed.rgb()), 3 * 2) << "right column and bottom row left out";

@@ -2,6 +2,7 @@
 
 #include "platform/RuntimeError.h"
 
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 
 namespace {
@@ -280,4 +281,37 @@ TEST_F(ToolbarTest, RefreshWithoutRedrawLeavesTheSurface)
     t.Redraw = true;
     t.Refresh();
     EXPECT_EQ(at(10, 10), rgb(10, 20, 30));
+}
+
+// Any length is stored as given; drawing walks only what lies on the surface, so even absurd
+// lengths refresh at once.
+TEST_F(ToolbarTest, HugeLengthsRefreshAtOnce)
+{
+    struct Case {
+        const char* name;
+        float fixedSize;
+        bool topEdgeAcross; // the first button's raised edge runs on to the right end
+    };
+    const std::vector<Case> cases = {
+        {"1e8", 1e8f, true},
+        {"3e9, past the int range", 3e9f, true},
+        {"-3e9", -3e9f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ovkToolbar& t = make(400, 30);
+        t.Redraw = false;
+        t.AddButton();
+        t.AddButton();
+        t.SetStyle(tbtsFixed);
+        t.SetFixedSize(c.fixedSize);
+        t.Redraw = true;
+        QElapsedTimer timer;
+        timer.start();
+        t.Refresh();
+        EXPECT_LT(timer.elapsed(), 500);
+        EXPECT_EQ(t.Button(1)->ClientWidth, c.fixedSize);
+        EXPECT_EQ(at(300, 2), c.topEdgeAcross ? high() : back());
+        EXPECT_EQ(at(300, 27), c.topEdgeAcross ? shadowDark() : back());
+    }
 }

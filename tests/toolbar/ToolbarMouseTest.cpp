@@ -2,6 +2,7 @@
 
 #include "toolbar/basTovanIFceComp.h"
 #include "toolbar/frmTooltip.h"
+#include "platform/RuntimeError.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -252,4 +253,22 @@ TEST_F(MouseTest, TipsArmOnlyWithTextAndWhenShown)
     EXPECT_EQ(tip->size(), tip->lblTip()->size() + QSize(8, 5));
     moveTo(QPoint(250, 15));
     EXPECT_EQ(basTovanIFceComp::currentToolTip(), nullptr) << "moving off the buttons hides the tip";
+}
+
+TEST_F(MouseTest, AHostHandlerThatThrowsStaysInsideTheToolbar)
+{
+    ovkToolbar& t = build();
+    auto fail = [] { throw RuntimeError(5, QStringLiteral("host"), QStringLiteral("boom")); };
+    QObject::connect(&t, &ovkToolbar::Click, fail);
+    QObject::connect(&t, &ovkToolbar::DblClick, fail);
+    QObject::connect(&t, &ovkToolbar::ButtonClick, fail);
+    const QPoint empty(250, 15), b1(15, 15);
+    moveTo(empty);
+    EXPECT_NO_THROW(QTest::mouseClick(&t, Qt::LeftButton, {}, empty));
+    EXPECT_NO_THROW(QTest::mouseDClick(&t, Qt::LeftButton, {}, empty));
+    moveTo(b1);
+    EXPECT_NO_THROW(QTest::mouseClick(&t, Qt::LeftButton, {}, b1));
+    events.clear();
+    click(Qt::LeftButton, empty);
+    EXPECT_TRUE(events.contains(QStringLiteral("Click"))) << "the next click is raised as usual";
 }

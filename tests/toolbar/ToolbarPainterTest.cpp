@@ -195,3 +195,26 @@ TEST_F(PainterTest, VerticalCaptionIsTurned)
     ASSERT_GE(maxX, 0);
     EXPECT_GT(maxY - minY, 2 * (maxX - minX));
 }
+
+// A flat button drawn pressed: sunken unless the caller asks for no border; SolidChecked
+// always draws its double sunken edge.
+TEST_F(PainterTest, FlatPressedEdge)
+{
+    struct Case {
+        const char* name;
+        bool forceNoBorder, solid;
+        QRgb topLeft, bottomRight;
+    };
+    const Case cases[] = {
+        {"pressed", false, false, shadow(), high()},
+        {"pressed, no border asked", true, false, back(), back()},
+        {"pressed, solid", true, true, shadowDark(), high()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        one(ifcaFlat);
+        tb->SetSolidChecked(c.solid);
+        tb->RefreshButton(1, true, c.forceNoBorder);
+        EXPECT_EQ(corners(), std::make_pair(c.topLeft, c.bottomRight));
+    }
+}

@@ -5,6 +5,7 @@
 #include "printing/ModPreviewPrint.h"
 
 #include "platform/AppPaths.h"
+#include "platform/Dialogs.h"
 #include "platform/FontSubstitution.h"
 #include "shell/Database.h"
 #include "shell/ModMain.h"
@@ -87,6 +88,12 @@ int main(int argc, char** argv)
         return 2;
     }
     FontSubstitution::install();
+    // Messages go to the terminal; a message box would wait for a click that never comes.
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    dialogs->onShow = [](const ScriptedDialogs::Shown& s) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(s.title), qPrintable(s.text));
+    };
+    Dialogs::setInstance(dialogs);
     AppPaths::setProgramFolder(QString::fromLocal8Bit(ENVPRINT_BIN_DIR));
     ModMain& m = ModMain::get();
     m.CurrentKind = kind;

@@ -212,8 +212,11 @@ std::unique_ptr<PrintJobOutput> QtPrinterBackend::begin(const QString& printer, 
     p.setFullPage(true);
     auto job = std::make_unique<QtJob>(&p);
     if (!job->start()) {
-        if (error)
-            *error = QStringLiteral("无法开始打印,请检查打印机“%1”。").arg(printer);
+        if (error) {
+            *error = p.outputFormat() == QPrinter::PdfFormat
+                         ? QStringLiteral("无法写入文件“%1”,请换一个文件名或文件夹。").arg(QDir::toNativeSeparators(p.outputFileName()))
+                         : QStringLiteral("无法开始打印,请检查打印机“%1”。").arg(printer);
+        }
         return nullptr;
     }
     return job;

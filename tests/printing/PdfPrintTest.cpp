@@ -104,4 +104,16 @@ TEST_F(PdfPrinter, CancelledFileNamePrintsNothing)
     EXPECT_EQ(folder.dialogs().shown[0].kind, QStringLiteral("save"));
 }
 
+TEST_F(PdfPrinter, AFileThatCannotBeWrittenIsNotPrinted)
+{
+    const QString pdf = folder.file(QStringLiteral("no such folder/out.pdf"));
+    folder.dialogs().fileAnswers << pdf;
+    EXPECT_FALSE(ModPreviewPrint::PrintEnvelopes());
+    ASSERT_EQ(folder.dialogs().messageCount(), 1);
+    EXPECT_TRUE(folder.dialogs().lastMessage()->text.contains(QStringLiteral("out.pdf")))
+        << qPrintable(folder.dialogs().lastMessage()->text);
+    EXPECT_EQ(folder.dialogs().lastMessage()->title, QStringLiteral("提示"));
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
 } // namespace

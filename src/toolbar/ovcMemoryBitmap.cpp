@@ -4,9 +4,9 @@
 
 #include <QFile>
 
-Picture ovcMemoryBitmap::picture() const
+::Picture ovcMemoryBitmap::Picture() const
 {
-    return m_image.isNull() ? Picture() : Picture::bitmap(m_image);
+    return m_image.isNull() ? ::Picture() : ::Picture::bitmap(m_image);
 }
 
 bool ovcMemoryBitmap::copy(const QImage& image)
@@ -23,19 +23,19 @@ bool ovcMemoryBitmap::copy(const QImage& image)
 bool ovcMemoryBitmap::CreateByFile(const QString& fileName)
 {
     ClearUp();
-    const Picture p = Picture::fromFile(fileName);
+    const ::Picture p = ::Picture::fromFile(fileName);
     if (!p.hasImage())
         return false;
     return copy(p.image());
 }
 
-bool ovcMemoryBitmap::CreateByPicture(const Picture& picture)
+bool ovcMemoryBitmap::CreateByPicture(const ::Picture& picture)
 {
     ClearUp();
     try {
         if (picture.isNothing())
             return false;
-        if (picture.kind() != Picture::Kind::Bitmap)
+        if (picture.kind() != ::Picture::Kind::Bitmap)
             throw RuntimeError(481, errorSource(QStringLiteral("ovcMemoryBitmap:CreateByPicture")),
                                QStringLiteral("Picture property must be of type Bitmap"));
         return copy(picture.image());

@@ -8,14 +8,14 @@
 // last copy made, also after ClearUp.
 class ovcMemoryBitmap {
 public:
-    Picture picture() const;             // Nothing when empty
+    ::Picture Picture() const;           // a copy of the bitmap; Nothing when empty
     bool isEmpty() const { return m_image.isNull(); }
     const QImage& image() const { return m_image; } // the copy (null when empty)
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     void ClearUp() { m_image = QImage(); }
     bool CreateByFile(const QString& fileName);
-    bool CreateByPicture(const Picture& picture);
+    bool CreateByPicture(const ::Picture& picture);
     // Loads the program's bitmap resource ":/bitmaps/<id>" (with or without .bmp or .png).
     bool CreateByResource(const QVariant& resourceId);
 

@@ -196,7 +196,7 @@ TEST(MemoryBitmap, CreateTable)
     big.fill(Qt::red);
 
     ovcMemoryBitmap m;
-    EXPECT_TRUE(m.picture().isNothing());
+    EXPECT_TRUE(m.Picture().isNothing());
     EXPECT_TRUE(m.CreateByPicture(Picture::bitmap(testPicture())));
     EXPECT_EQ(m.Width(), 16);
     EXPECT_TRUE(m.CreateByPicture(Picture::bitmap(big))) << "a second create replaces the first";

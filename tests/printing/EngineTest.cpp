@@ -170,6 +170,32 @@ TEST_F(Engine, C4LandscapeOnTheEnvelopeForm)
     EXPECT_NEAR(company->x + printer.backend->out.textWidth(company->text), 300 * TwipsPerMm, 0.01);
 }
 
+TEST_F(Engine, EnvelopePaperOnAPrinterWithoutCustomSizes)
+{
+    const QPageSize a4(QPageSize::A4);
+    const QPageSize envC4(QPageSize::EnvelopeC4);
+    const struct {
+        const char* name;
+        QList<QPageSize> sizes;
+        QPageSize::PageSizeId paper;
+    } cases[] = {
+        {"its own C4 envelope size", {a4, envC4}, QPageSize::EnvelopeC4},
+        {"nothing near: the paper stays", {a4}, QPageSize::A4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePrinterScope scope;
+        scope.backend->custom = false;
+        scope.backend->sizes[QStringLiteral("Office")] = c.sizes;
+        job(1, 2, 2);
+        ASSERT_TRUE(ModPreviewPrint::PrintEnvelopes());
+        ASSERT_EQ(scope.backend->layouts.size(), 1);
+        EXPECT_EQ(scope.backend->layouts[0].pageSize().id(), c.paper);
+        EXPECT_EQ(scope.backend->layouts[0].orientation(), QPageLayout::Landscape);
+        EXPECT_EQ(scope.backend->pages(), 2);
+    }
+}
+
 TEST_F(Engine, NoPrinterOneMessageNoHistory)
 {
     printer.backend->names.clear();

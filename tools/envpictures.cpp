@@ -102,18 +102,21 @@ bool drawStandard(const Standard& k, const QString& folder)
 
 bool drawEms(const QString& folder)
 {
-    const double W = 230, H = 123;
+    // The waybill is as wide as the preview's EMS canvas, so it also fits across A4.
+    const double W = 208, H = 126;
+    // Where the recipient half begins.
+    const double R = 103;
     Sheet s(W, H);
     s.text(3, 0.8, QStringLiteral("EMS  %1 × %2 mm").arg(W).arg(H), 2.2);
     // The preview's offsets: 8 mm left, 4 mm down.
     s.p.translate(-8, 4);
     const QColor form(40, 110, 60);
-    s.p.fillRect(QRectF(0.4, 0.4, W - 0.8, 10.6), QColor(225, 240, 228));
-    s.text(80, 2, QStringLiteral("特快专递邮件详情单"), 5, form, true);
-    s.line(0, 11, W, 11, 0.4, form);
-    s.line(115, 11, 115, 62, 0.4, form);
-    s.line(0, 62, W, 62, 0.4, form);
-    s.line(115, 62, 115, H, 0.4, form);
+    s.p.fillRect(QRectF(0.4, 0.4, W + 8 - 0.8, 10.6), QColor(225, 240, 228));
+    s.text(74, 2, QStringLiteral("特快专递邮件详情单"), 5, form, true);
+    s.line(0, 11, W + 8, 11, 0.4, form);
+    s.line(R, 11, R, 62, 0.4, form);
+    s.line(0, 62, W + 8, 62, 0.4, form);
+    s.line(R, 62, R, H, 0.4, form);
     const double lab = 3.2;
     // The left labels start inside the part the preview shows.
     const double labX = 10;
@@ -123,20 +126,20 @@ bool drawEms(const QString& folder)
     s.text(labX, 24, QStringLiteral("单位名称"), lab, form);
     s.text(labX, 34, QStringLiteral("地址"), lab, form);
     for (double y : {20.5, 30.5, 40.8, 47.8})
-        s.line(29, y, 112, y, 0.2, form);
+        s.line(29, y, R - 3, y, 0.2, form);
     s.text(45, 50.5, QStringLiteral("邮政编码"), lab, form);
     s.boxes(60, 49, 6, 8, 7, 6, form);
     // Recipient half.
-    s.text(117, 14, QStringLiteral("收件人姓名"), lab, form);
-    s.text(178, 14, QStringLiteral("电话"), lab, form);
-    s.text(117, 24, QStringLiteral("单位名称"), lab, form);
-    s.text(117, 34, QStringLiteral("地址"), lab, form);
+    s.text(R + 2, 14, QStringLiteral("收件人姓名"), lab, form);
+    s.text(R + 63, 14, QStringLiteral("电话"), lab, form);
+    s.text(R + 2, 24, QStringLiteral("单位名称"), lab, form);
+    s.text(R + 2, 34, QStringLiteral("地址"), lab, form);
     for (double y : {20.5, 30.5, 40.8, 47.8})
-        s.line(139, y, 226, y, 0.2, form);
-    s.text(117, 51, QStringLiteral("城市"), lab, form);
-    s.line(129, 57.5, 158, 57.5, 0.2, form);
-    s.text(160, 51, QStringLiteral("邮编"), lab, form);
-    s.boxes(175, 49, 6, 8, 7, 6, form);
+        s.line(R + 24, y, W + 5, y, 0.2, form);
+    s.text(R + 2, 51, QStringLiteral("城市"), lab, form);
+    s.line(R + 14, 57.5, R + 43, 57.5, 0.2, form);
+    s.text(R + 45, 51, QStringLiteral("邮编"), lab, form);
+    s.boxes(R + 60, 49, 6, 8, 7, 6, form);
     // Contents type: three boxes at 0, 10.5 and 27 mm.
     s.text(labX, 64.5, QStringLiteral("内件类型"), lab, form);
     s.boxes(30, 64.8, 4, 4, 0, 1, form);
@@ -150,18 +153,18 @@ bool drawEms(const QString& folder)
     s.text(30, 71, QStringLiteral("品名"), 2.4, form);
     s.text(80, 71, QStringLiteral("数量"), 2.4, form);
     for (double y : {83, 90, 97})
-        s.line(29, y, 112, y, 0.2, form);
+        s.line(29, y, R - 3, y, 0.2, form);
     s.line(78, 74, 78, 97, 0.2, form);
     // Insured: tick box and five amount boxes.
-    s.text(117, 65, QStringLiteral("保价"), lab, form);
-    s.boxes(125, 73.2, 5, 5, 0, 1, form);
-    s.text(131, 74, QStringLiteral("保价金额(大写)"), 2.4, form);
-    s.boxes(153.3, 71.5, 6, 8, 7, 5, form);
+    s.text(R + 2, 65, QStringLiteral("保价"), lab, form);
+    s.boxes(R + 10, 73.2, 5, 5, 0, 1, form);
+    s.text(R + 16, 74, QStringLiteral("保价金额(大写)"), 2.4, form);
+    s.boxes(R + 38.3, 71.5, 6, 8, 7, 5, form);
     const QString units = QStringLiteral("万仟佰拾元");
     for (int k = 0; k < 5; ++k)
-        s.text(153.3 + 7 * k + 1.8, 80.3, units.mid(k, 1), 2.4, form);
-    s.text(117, 101, QStringLiteral("交寄人签名"), lab, form);
-    s.line(144, 107.5, 226, 107.5, 0.2, form);
+        s.text(R + 38.3 + 7 * k + 1.8, 80.3, units.mid(k, 1), 2.4, form);
+    s.text(R + 2, 101, QStringLiteral("交寄人签名"), lab, form);
+    s.line(R + 29, 107.5, W + 5, 107.5, 0.2, form);
     return s.save(QDir(folder).filePath(QStringLiteral("EMS.jpg")));
 }
 } // namespace

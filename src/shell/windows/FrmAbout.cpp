@@ -27,7 +27,7 @@ void FrmAbout::installAboutHandler()
     });
 }
 
-FrmAbout::FrmAbout(QWidget* parent) : QDialog(parent)
+FrmAbout::FrmAbout(QWidget* parent) : InfoDialog(parent)
 {
     setObjectName(QStringLiteral("FrmAbout"));
     setWindowTitle(QStringLiteral("关于..."));

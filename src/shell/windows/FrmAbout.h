@@ -1,10 +1,10 @@
 #pragma once
-#include <QDialog>
+#include "InfoDialog.h"
 
 class QLabel;
 
 // The about box: product name, running version and the project's contacts.
-class FrmAbout : public QDialog {
+class FrmAbout : public InfoDialog {
     Q_OBJECT
 public:
     explicit FrmAbout(QWidget* parent = nullptr);

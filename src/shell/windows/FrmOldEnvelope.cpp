@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-FrmOldEnvelope::FrmOldEnvelope(QWidget* parent) : QDialog(parent)
+FrmOldEnvelope::FrmOldEnvelope(QWidget* parent) : InfoDialog(parent)
 {
     setObjectName(QStringLiteral("FrmOldEnvelope"));
     setWindowTitle(QStringLiteral("新(旧)标准信封对照表"));

@@ -1,8 +1,8 @@
 #pragma once
-#include <QDialog>
+#include "InfoDialog.h"
 
 // The table of old standard envelope names and the kinds that print them.
-class FrmOldEnvelope : public QDialog {
+class FrmOldEnvelope : public InfoDialog {
     Q_OBJECT
 public:
     explicit FrmOldEnvelope(QWidget* parent = nullptr);

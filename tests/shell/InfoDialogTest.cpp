@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include "controls/FlatButton.h"
+#include "shell/windows/FrmAbout.h"
+#include "shell/windows/FrmOldEnvelope.h"
+
+#include <QTest>
+
+namespace {
+template <typename W>
+void checkEscapeKeepsItOpenAndOkCloses(const char* okName)
+{
+    W w;
+    w.show();
+    QVERIFY2(QTest::qWaitForWindowExposed(&w), "window shown");
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_TRUE(w.isVisible()) << "Esc closed a dialog that has no cancel button";
+    auto* ok = w.template findChild<FlatButton*>(QString::fromLatin1(okName));
+    ASSERT_NE(ok, nullptr);
+    emit ok->Click();
+    EXPECT_FALSE(w.isVisible());
+}
+} // namespace
+
+TEST(InfoDialog, EscDoesNotCloseTheAboutAndComparisonWindows)
+{
+    checkEscapeKeepsItOpenAndOkCloses<FrmAbout>("ctBtnOK");
+    checkEscapeKeepsItOpenAndOkCloses<FrmOldEnvelope>("CmdOK");
+}

@@ -1,5 +1,7 @@
 #include "FlatButton.h"
 
+#include "platform/MousePointer.h"
+
 #include "platform/Dialogs.h"
 #include "platform/DrawState.h"
 #include "platform/Launcher.h"
@@ -210,27 +212,6 @@ void guarded(QWidget* w, F&& f)
     ControlCodes::runGuarded(w, std::function<void()>(std::forward<F>(f)));
 }
 
-Qt::CursorShape cursorShape(int pointer)
-{
-    switch (pointer) {
-    case 1: return Qt::ArrowCursor;
-    case 2: return Qt::CrossCursor;
-    case 3: return Qt::IBeamCursor;
-    case 4: return Qt::ArrowCursor;
-    case 5: return Qt::SizeAllCursor;
-    case 6: return Qt::SizeBDiagCursor;
-    case 7: return Qt::SizeVerCursor;
-    case 8: return Qt::SizeFDiagCursor;
-    case 9: return Qt::SizeHorCursor;
-    case 10: return Qt::UpArrowCursor;
-    case 11: return Qt::WaitCursor;
-    case 12: return Qt::ForbiddenCursor;
-    case 13: return Qt::BusyCursor;
-    case 14: return Qt::WhatsThisCursor;
-    case 15: return Qt::SizeAllCursor;
-    default: return Qt::ArrowCursor;
-    }
-}
 
 }
 
@@ -361,12 +342,7 @@ void FlatButton::setMousePointer(int pointer)
 
 void FlatButton::applyCursor()
 {
-    if (m_mousePointer == 99 && m_mouseIcon.hasImage())
-        setCursor(QCursor(QPixmap::fromImage(m_mouseIcon.image())));
-    else if (m_mousePointer == 0 || m_mousePointer == 99)
-        unsetCursor();
-    else
-        setCursor(cursorShape(m_mousePointer));
+    MousePointer::apply(this, m_mousePointer, m_mouseIcon.hasImage() ? m_mouseIcon.image() : QImage());
 }
 
 void FlatButton::setShowBorderOnFocus(bool on)

@@ -1,4 +1,5 @@
 #include "basTovanIFceComp.h"
+#include "platform/MousePointer.h"
 
 #include "frmTooltip.h"
 
@@ -119,36 +120,14 @@ QString basTovanIFceComp::LastPathPart(const QString& path)
     return sep < 0 ? path : path.mid(sep + 1);
 }
 
-int basTovanIFceComp::cursorShapeFor(int pointer)
-{
-    switch (pointer) {
-    case 1: return Qt::ArrowCursor;
-    case 2: return Qt::CrossCursor;
-    case 3: return Qt::IBeamCursor;
-    case 5: return Qt::SizeAllCursor;
-    case 6: return Qt::SizeBDiagCursor;
-    case 7: return Qt::SizeVerCursor;
-    case 8: return Qt::SizeFDiagCursor;
-    case 9: return Qt::SizeHorCursor;
-    case 10: return Qt::UpArrowCursor;
-    case 11: return Qt::WaitCursor;
-    case 12: return Qt::ForbiddenCursor;
-    case 13: return Qt::BusyCursor;
-    case 14: return Qt::WhatsThisCursor;
-    case 15: return Qt::SizeAllCursor;
-    default: return -1;
-    }
-}
-
 void basTovanIFceComp::SetScreenPointer(int pointer)
 {
     if (g_pointerOverridden) {
         QApplication::restoreOverrideCursor();
         g_pointerOverridden = false;
     }
-    const int shape = cursorShapeFor(pointer);
-    if (shape >= 0) {
-        QApplication::setOverrideCursor(QCursor(static_cast<Qt::CursorShape>(shape)));
+    if (const auto shape = MousePointer::shape(pointer)) {
+        QApplication::setOverrideCursor(QCursor(*shape));
         g_pointerOverridden = true;
     }
 }

@@ -30,6 +30,4 @@ QString StripExtension(const QString& fileName);
 QString LastPathPart(const QString& path);
 // Sets the application-wide pointer (0 restores the normal one).
 void SetScreenPointer(int pointer);
-// The cursor shape for a pointer number of the controls (0 default .. 15 size-all).
-int cursorShapeFor(int pointer);
 }

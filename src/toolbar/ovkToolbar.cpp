@@ -1,4 +1,5 @@
 #include "ovkToolbar.h"
+#include "platform/MousePointer.h"
 
 #include "LegacyNumber.h"
 #include "platform/OleColor.h"
@@ -216,13 +217,7 @@ void ovkToolbar::SetToolTipFont(const std::optional<QFont>& font)
 void ovkToolbar::SetMousePointer(int pointer)
 {
     m_mousePointer = static_cast<qint16>(pointer);
-    const int shape = basTovanIFceComp::cursorShapeFor(m_mousePointer);
-    if (m_mousePointer == 99 && m_mouseIcon.hasImage())
-        setCursor(QCursor(QPixmap::fromImage(m_mouseIcon.image())));
-    else if (shape >= 0)
-        setCursor(static_cast<Qt::CursorShape>(shape));
-    else
-        unsetCursor();
+    MousePointer::apply(this, m_mousePointer, m_mouseIcon.hasImage() ? m_mouseIcon.image() : QImage());
     notice(QStringLiteral("MousePointer"));
 }
 

@@ -1,5 +1,6 @@
 // The saved property set of ovkToolbar: keys, defaults, reading and writing.
 #include "ovkToolbar.h"
+#include "platform/MousePointer.h"
 
 #include "basTovanIFceComp.h"
 
@@ -122,13 +123,7 @@ void ovkToolbar::ReadProperties(const PropertyBag& bag)
     m_showToolTips = bag.read(QStringLiteral("ShowToolTips"), true).toBool();
     m_mousePointer = clamp16(bag.read(QStringLiteral("MousePointer"), 0).toInt());
     m_mouseIcon = readPicture(bag, QStringLiteral("MouseIcon"));
-    const int shape = basTovanIFceComp::cursorShapeFor(m_mousePointer);
-    if (m_mousePointer == 99 && m_mouseIcon.hasImage())
-        setCursor(QCursor(QPixmap::fromImage(m_mouseIcon.image())));
-    else if (shape >= 0)
-        setCursor(static_cast<Qt::CursorShape>(shape));
-    else
-        unsetCursor();
+    MousePointer::apply(this, m_mousePointer, m_mouseIcon.hasImage() ? m_mouseIcon.image() : QImage());
 
     m_buttons.clear();
     m_buttons.resize(static_cast<size_t>(m_buttonCount) + 1);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QSizeF>
 #include "ToolbarEnums.h"
 #include "clsBSButton.h"
 #include "clsLogFont.h"
@@ -236,6 +237,8 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // The largest picture of one kind (0 normal, 1 hover, 2 down) over the buttons.
+    QSizeF largestPicture(int What) const;
     [[noreturn]] void RaiseError(const QString& procName, long number, const QString& description) const;
     [[noreturn]] void RaiseInvalidIndex(const QString& procName) const;
     clsBSButton& slot(int index, const char* procName);

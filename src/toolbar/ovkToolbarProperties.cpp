@@ -65,30 +65,27 @@ void ovkToolbar::ForceResize()
     emit Resize(ScaleWidth(), ScaleHeight());
 }
 
-float ovkToolbar::PictureWidth(int What) const
+QSizeF ovkToolbar::largestPicture(int What) const
 {
-    float m = 0;
+    QSizeF m(0, 0);
     if (What < 0 || What > 2)
-        return 0;
+        return m;
     for (int i = 1; i <= m_buttonCount && i < int(m_buttons.size()); ++i) {
         const auto& b = m_buttons[static_cast<size_t>(i)];
         if (b && b->APicture(What).hasImage())
-            m = std::max(m, float(b->APicture(What).size().width()));
+            m = m.expandedTo(QSizeF(b->APicture(What).size()));
     }
     return m;
 }
 
+float ovkToolbar::PictureWidth(int What) const
+{
+    return float(largestPicture(What).width());
+}
+
 float ovkToolbar::PictureHeight(int What) const
 {
-    float m = 0;
-    if (What < 0 || What > 2)
-        return 0;
-    for (int i = 1; i <= m_buttonCount && i < int(m_buttons.size()); ++i) {
-        const auto& b = m_buttons[static_cast<size_t>(i)];
-        if (b && b->APicture(What).hasImage())
-            m = std::max(m, float(b->APicture(What).size().height()));
-    }
-    return m;
+    return float(largestPicture(What).height());
 }
 
 void ovkToolbar::SetShowToolTips(bool value)

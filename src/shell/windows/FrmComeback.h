@@ -1,14 +1,14 @@
 #pragma once
 #include "shell/DbMaintenance.h"
 
-#include <QDialog>
+#include "PathDialog.h"
 
 class FlatButton;
 class QLineEdit;
 
 // "数据库恢复": chooses the database file to restore. Leaves the choice in ModMain's
 // RestorePath ("" for none) and closes on OK and on Cancel.
-class FrmComeback : public QDialog {
+class FrmComeback : public PathDialog {
     Q_OBJECT
 public:
     explicit FrmComeback(QWidget* parent = nullptr);
@@ -17,11 +17,6 @@ public:
     static QString ChooseRestorePath(QWidget* parent = nullptr);
     // At start-up: when post.mdb is missing, this window and the copy of the chosen file.
     static DbMaintenance::Result RestoreMissingDatabase(QWidget* parent = nullptr);
-
-    QLineEdit* Text1 = nullptr;
-    FlatButton* ctBtnBrown = nullptr;
-    FlatButton* ctBtnOK = nullptr;
-    FlatButton* ctBtnCancel = nullptr;
 
 private:
     void browse();

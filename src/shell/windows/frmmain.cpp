@@ -248,7 +248,7 @@ void frmmain::buildToolbar()
     int height = 30;
     try {
         if (ovkToolbar1->ButtonCount() >= 1)
-            height = std::max(height, int(ovkToolbar1->ButtonClientHeight(1) * ovkToolbar1->logicalDpiY() / 1440.0) + 4); // twips
+            height = std::max(height, int(ovkToolbar1->Button(1)->ClientHeight) + 4);
     } catch (const std::exception&) {
     }
     ovkToolbar1->setFixedHeight(height);
@@ -275,7 +275,7 @@ void frmmain::placeEnvelopeBox()
     int left = 4;
     try {
         if (ovkToolbar1->ButtonCount() >= 18)
-            left = int(ovkToolbar1->ButtonClientLeft(18) * ovkToolbar1->logicalDpiX() / 1440.0); // twips
+            left = int(ovkToolbar1->Button(18)->ClientLeft);
     } catch (const std::exception&) {
     }
     const int h = std::min(ComboEnvelope->sizeHint().height(), ovkToolbar1->height() - 2);

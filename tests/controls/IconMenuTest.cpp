@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ErrorOf.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QActionGroup>
@@ -41,16 +43,6 @@ const QRgb kHighlight = qRgb(0, 0, 160);
 const QRgb kHighlightText = qRgb(255, 255, 0);
 const QRgb kLight = qRgb(0, 255, 0);
 const QRgb kShadow = qRgb(255, 0, 255);
-
-long errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QImage icon(QRgb colour)
 {

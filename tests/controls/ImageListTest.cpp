@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ErrorOf.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QPalette>
@@ -58,18 +60,6 @@ struct ImageList : ::testing::Test {
         return f.readAll();
     }
 };
-
-long errorOf(const std::function<void()>& f, QString* source = nullptr)
-{
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        if (source)
-            *source = e.source();
-        return e.number();
-    }
-    return 0;
-}
 
 QByteArray int32(qint32 v)
 {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ErrorOf.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QThread>
@@ -47,18 +49,6 @@ void send(QObject* o, int type = kMsg)
 {
     QEvent e{QEvent::Type(type)};
     QCoreApplication::sendEvent(o, &e);
-}
-
-long errorOf(const std::function<void()>& f, QString* source = nullptr)
-{
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        if (source)
-            *source = e.source();
-        return e.number();
-    }
-    return 0;
 }
 
 }

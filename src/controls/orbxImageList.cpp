@@ -6,12 +6,12 @@
 #include "platform/DrawState.h"
 #include "platform/OleColor.h"
 #include "platform/RuntimeError.h"
+#include "platform/SafeFile.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QtEndian>
 
@@ -513,8 +513,7 @@ bool orbxImageList::SaveToFile(const QString& fileName) const
     bytes += length;
     bytes += keys;
 
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!SafeFile::writeAll(fileName, bytes))
         throw RuntimeError(75, errorSource(QStringLiteral("orbxImageList")),
                            QStringLiteral("Path/File access error"));
     return true;

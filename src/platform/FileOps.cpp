@@ -2,11 +2,11 @@
 
 #include "AppPaths.h"
 #include "Dialogs.h"
+#include "SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 QString FileOps::overwriteQuestion(const QString& dst)
 {
@@ -33,8 +33,8 @@ FileOps::CopyResult FileOps::copyFile(const QString& src, const QString& dst, Ov
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
         return CopyResult::Failed;
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly))
+    SafeFile out(to);
+    if (!out.open())
         return CopyResult::Failed;
     char buf[1 << 16];
     for (;;) {
@@ -43,7 +43,7 @@ FileOps::CopyResult FileOps::copyFile(const QString& src, const QString& dst, Ov
             return CopyResult::Failed;
         if (n == 0)
             break;
-        if (out.write(buf, n) != n)
+        if (!out.write(buf, n))
             return CopyResult::Failed;
     }
     return out.commit() ? CopyResult::Done : CopyResult::Failed;
@@ -51,10 +51,5 @@ FileOps::CopyResult FileOps::copyFile(const QString& src, const QString& dst, Ov
 
 bool FileOps::writeFileAtomic(const QString& dst, const QByteArray& bytes)
 {
-    QSaveFile out(AppPaths::normalize(dst));
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(bytes) != bytes.size())
-        return false;
-    return out.commit();
+    return SafeFile::writeAll(AppPaths::normalize(dst), bytes);
 }

@@ -2,10 +2,10 @@
 
 #include "AnsiCodec.h"
 #include "AppPaths.h"
+#include "SafeFile.h"
 
 #include <QFile>
 #include <QList>
-#include <QSaveFile>
 
 namespace {
 
@@ -163,10 +163,5 @@ bool ProfileFile::writeString(const QString& section, const QString& key, const 
         if (i + 1 < file.lines.size() || file.endsWithEol)
             out += file.eol;
     }
-    QSaveFile save(path);
-    if (!save.open(QIODevice::WriteOnly))
-        return false;
-    if (save.write(out) != out.size())
-        return false;
-    return save.commit();
+    return SafeFile::writeAll(path, out);
 }

@@ -2,12 +2,17 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
 namespace {
 
-QByteArray convert(const char* to, const char* from, const QByteArray& in, int badUnitSize)
+// How many input bytes an unconvertible or cut-off sequence at p spans.
+using BadLength = size_t (*)(const char* p, size_t left);
+
+QByteArray convert(const char* to, const char* from, const QByteArray& in, const QByteArray& replacement,
+                   BadLength badLength)
 {
     if (in.isEmpty())
         return {};
@@ -26,15 +31,33 @@ QByteArray convert(const char* to, const char* from, const QByteArray& in, int b
         if (r == static_cast<size_t>(-1)) {
             if (errno == E2BIG)
                 continue;
-            // An unconvertible or truncated sequence: write a '?' and skip one unit.
-            out.append(badUnitSize == 1 ? QByteArray("?") : QByteArray("?\0", 2));
-            size_t skip = std::min<size_t>(inLeft, static_cast<size_t>(badUnitSize));
+            // One replacement for the bad sequence, then on with the rest.
+            out.append(replacement);
+            const size_t skip = std::min(inLeft, std::max<size_t>(1, badLength(inPtr, inLeft)));
             inPtr += skip;
             inLeft -= skip;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
     iconv_close(cd);
     return out;
+}
+
+// A character GBK lacks: one UTF-16 unit, or two for a surrogate pair (an emoji).
+size_t utf16Character(const char* p, size_t left)
+{
+    if (left < 4)
+        return 2;
+    const auto unit = [p](int i) {
+        return char16_t(static_cast<unsigned char>(p[i]) | (static_cast<unsigned char>(p[i + 1]) << 8));
+    };
+    return QChar::isHighSurrogate(unit(0)) && QChar::isLowSurrogate(unit(2)) ? 4 : 2;
+}
+
+// A byte that starts no GBK character is one bad character; what follows is read anew.
+size_t oneByte(const char*, size_t)
+{
+    return 1;
 }
 
 } // namespace
@@ -42,12 +65,13 @@ QByteArray convert(const char* to, const char* from, const QByteArray& in, int b
 QByteArray AnsiCodec::fromUnicode(const QString& text)
 {
     QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    return convert("GBK", "UTF-16LE", utf16, 2);
+    return convert("GBK", "UTF-16LE", utf16, QByteArrayLiteral("?"), utf16Character);
 }
 
 QString AnsiCodec::toUnicode(const QByteArray& bytes)
 {
-    QByteArray utf16 = convert("UTF-16LE", "GBK", bytes, 1);
+    // U+FFFD in UTF-16LE.
+    QByteArray utf16 = convert("UTF-16LE", "GBK", bytes, QByteArray("\xFD\xFF", 2), oneByte);
     return QString(reinterpret_cast<const QChar*>(utf16.constData()), utf16.size() / 2);
 }
 

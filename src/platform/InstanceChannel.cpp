@@ -2,16 +2,17 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QTimer>
 
 #if defined(Q_OS_UNIX)
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 #endif
@@ -36,6 +37,99 @@ QString userTag()
     }
     return tag.isEmpty() ? QStringLiteral("user") : tag.left(24);
 }
+
+// A folder fit for the socket: a real folder (no link) of this user that nobody else may
+// enter, read or write.
+bool isPrivateFolder(const QString& folder)
+{
+#if defined(Q_OS_UNIX)
+    struct stat st {};
+    if (folder.isEmpty() || ::lstat(QFile::encodeName(folder).constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+#else
+    return !folder.isEmpty() && QFileInfo(folder).isDir();
+#endif
+}
+
+bool isPrivateSocketFolder(const QString& socketPath)
+{
+    return isPrivateFolder(QFileInfo(socketPath).absolutePath());
+}
+
+// The socket file itself: a socket (no link, no planted file) of this user.
+bool isOwnSocket(const QString& socketPath)
+{
+#if defined(Q_OS_UNIX)
+    struct stat st {};
+    if (::lstat(QFile::encodeName(socketPath).constData(), &st) != 0)
+        return false;
+    return S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid();
+#else
+    Q_UNUSED(socketPath);
+    return true;
+#endif
+}
+
+// The process at the other end runs as this user.
+bool peerIsUser(const QLocalSocket& socket)
+{
+#if defined(Q_OS_LINUX)
+    struct ucred cred {};
+    socklen_t len = sizeof cred;
+    const int fd = static_cast<int>(socket.socketDescriptor());
+    if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        return false;
+    return cred.uid == ::geteuid();
+#elif defined(Q_OS_UNIX)
+    uid_t uid = 0;
+    gid_t gid = 0;
+    const int fd = static_cast<int>(socket.socketDescriptor());
+    return fd >= 0 && getpeereid(fd, &uid, &gid) == 0 && uid == ::geteuid();
+#else
+    Q_UNUSED(socket);
+    return true; // the server is created with owner-only access
+#endif
+}
+
+QString fallbackFolder()
+{
+#if defined(Q_OS_UNIX)
+    const QString folder =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("envprint-%1").arg(static_cast<qulonglong>(::geteuid())));
+    // An existing one is checked (owner, mode, no link) wherever it is used.
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    return folder;
+#else
+    return QDir::tempPath();
+#endif
+}
+
+// The user's runtime folder when it is private, else a private folder of the user's own in
+// the temporary folder (made here; an existing one of the wrong owner or mode is refused later).
+QString socketFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (isPrivateFolder(runtime))
+        return runtime;
+    return fallbackFolder();
+}
+
+// Connects to name only where a socket of this user lies in a private folder, and only to a
+// server of this user.
+bool connectToOwn(QLocalSocket& socket, const QString& name, int timeoutMs)
+{
+    if (!isPrivateSocketFolder(name) || !isOwnSocket(name))
+        return false;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    if (!peerIsUser(socket)) {
+        socket.abort();
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 InstanceChannel::InstanceChannel(const QString& name, QObject* parent) : QObject(parent), m_name(name) {}
@@ -53,21 +147,17 @@ QString InstanceChannel::serverName(const QString& programFolder)
     const QByteArray hash = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     const QString leaf = QStringLiteral("envprint-%1-%2").arg(userTag(), QString::fromLatin1(hash));
 
-    // The runtime folder belongs to the user alone; the socket itself is owner-only too.
-    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (base.isEmpty() || !QDir(base).exists())
-        base = QDir::tempPath();
-    QString path = QDir(base).filePath(leaf);
-    if (path.toLocal8Bit().size() > 100) // sun_path limit
-        path = QDir(QDir::tempPath()).filePath(leaf);
+    // The folder belongs to the user alone; the socket itself is owner-only too.
+    QString path = QDir(socketFolder()).filePath(leaf);
+    if (QFile::encodeName(path).size() > 100) // sun_path limit
+        path = QDir(fallbackFolder()).filePath(leaf);
     return path;
 }
 
 bool InstanceChannel::isRunning(const QString& name, int timeoutMs)
 {
     QLocalSocket probe;
-    probe.connectToServer(name);
-    const bool up = probe.waitForConnected(timeoutMs);
+    const bool up = connectToOwn(probe, name, timeoutMs);
     if (up)
         probe.disconnectFromServer();
     return up;
@@ -83,6 +173,11 @@ InstanceChannel::State InstanceChannel::start()
         m_server->setMaxPendingConnections(8);
         connect(m_server, &QLocalServer::newConnection, this, &InstanceChannel::onNewConnection);
     }
+    // Anywhere others may write, a socket could be planted or replaced: no channel there.
+    if (!isPrivateSocketFolder(m_name)) {
+        m_state = State::Failed;
+        return m_state;
+    }
     // Copies started together take turns: otherwise each finds nobody listening and the later
     // one replaces the earlier one's socket. A lock left by a crashed copy is taken over.
     QLockFile lock(m_name + QStringLiteral(".lock"));
@@ -93,7 +188,8 @@ InstanceChannel::State InstanceChannel::start()
         m_state = State::AlreadyRunning;
         return m_state;
     }
-    // Nobody answers: no socket, or one left by a copy that crashed.
+    // Nobody of this user answers: no socket, one left by a copy that crashed, or something
+    // else under the name; the folder is the user's own, so it goes.
     QLocalServer::removeServer(m_name);
     m_state = m_server->listen(m_name) ? State::Listening : State::Failed;
     return m_state;
@@ -102,8 +198,7 @@ InstanceChannel::State InstanceChannel::start()
 bool InstanceChannel::sendClose(const QString& name, int timeoutMs)
 {
     QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(timeoutMs))
+    if (!connectToOwn(socket, name, timeoutMs))
         return false;
     socket.write(CloseCommand);
     socket.write("\n");
@@ -118,22 +213,7 @@ bool InstanceChannel::sendClose(const QString& name, int timeoutMs)
 
 bool InstanceChannel::peerIsSameUser(QLocalSocket* socket) const
 {
-#if defined(Q_OS_LINUX)
-    struct ucred cred {};
-    socklen_t len = sizeof cred;
-    const int fd = static_cast<int>(socket->socketDescriptor());
-    if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
-        return false;
-    return cred.uid == getuid();
-#elif defined(Q_OS_UNIX)
-    uid_t uid = 0;
-    gid_t gid = 0;
-    const int fd = static_cast<int>(socket->socketDescriptor());
-    return fd >= 0 && getpeereid(fd, &uid, &gid) == 0 && uid == getuid();
-#else
-    Q_UNUSED(socket);
-    return true; // the server is created with owner-only access
-#endif
+    return peerIsUser(*socket);
 }
 
 void InstanceChannel::onNewConnection()

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "ErrorOf.h"
+#include "FullDisk.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPalette>
@@ -248,6 +250,28 @@ TEST_F(ImageList, DamagedFilesAreRefusedAndTheListStaysAsItWas)
     write("nokeys.bin", int32(940) + rec);
     EXPECT_TRUE(list.LoadFromFile(path("nokeys.bin")));
     EXPECT_EQ(keys(list), QStringList({"ab", ""}));
+}
+
+// On a disk that runs full the save raises the file error and the old file stays as it was.
+TEST_F(ImageList, SaveOnAFullDiskKeepsTheOldFile)
+{
+    fill({"ab", "cd", "ef"});
+    const FullDisk::Kind kind = FullDisk::available(FullDisk::Kind::Tmpfs) ? FullDisk::Kind::Tmpfs
+                                                                           : FullDisk::Kind::SizeLimit;
+    FullDisk disk(kind);
+    ASSERT_TRUE(disk.isReady());
+    const QString file = disk.filePath(QStringLiteral("toolbar.bin"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write("old"), 3);
+    }
+    ASSERT_TRUE(disk.fillLeaving(0));
+    const long error = errorOf([&] { list.SaveToFile(file); });
+    disk.release();
+    EXPECT_EQ(error, 75) << FullDisk::name(kind);
+    EXPECT_EQ(readAll(file), QByteArray("old"));
+    EXPECT_EQ(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("toolbar.bin")});
 }
 
 TEST_F(ImageList, FileErrorsAreRaisedAndNoListDoesNothing)

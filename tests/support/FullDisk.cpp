@@ -15,8 +15,8 @@ namespace {
 constexpr const char* FillerName = ".filler";
 constexpr qint64 Page = 4096;
 
-// Once per process: a private mount namespace, so the tmpfs is seen by nobody else and goes
-// away with the process.
+// Once per process: a private mount namespace for the calling (test) thread, so the tmpfs is
+// seen by no other process and goes away with this one.
 bool privateNamespace()
 {
     static const bool ok = [] {

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build make pkg-config g++
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev qt6-multimedia-dev
-  qt6-image-formats-plugins libqt6svg6
+  qt6-image-formats-plugins libqt6svg6 qt6-translations-l10n
   libsqlite3-dev sqlite3
   libxlsxwriter-dev libfreexl-dev liborcus-dev
   libgtest-dev libgmock-dev

@@ -1,6 +1,6 @@
 #include "platform/AppPaths.h"
-#include "platform/FontSubstitution.h"
 #include "platform/InstanceChannel.h"
+#include "shell/windows/AppSetup.h"
 #include "shell/windows/ModMainStartup.h"
 #include "shell/windows/frmmain.h"
 
@@ -9,8 +9,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("envprint"));
-    FontSubstitution::install();
+    AppSetup::apply();
 
     InstanceChannel channel(InstanceChannel::serverName(AppPaths::programFolder()));
     std::unique_ptr<frmmain> window = ModMainStartup::Main(channel);

@@ -12,6 +12,12 @@ std::shared_ptr<Dialogs>& current()
     static std::shared_ptr<Dialogs> d;
     return d;
 }
+
+QString& applicationTitle()
+{
+    static QString title;
+    return title;
+}
 } // namespace
 
 Dialogs& Dialogs::instance()
@@ -24,6 +30,16 @@ Dialogs& Dialogs::instance()
 void Dialogs::setInstance(std::shared_ptr<Dialogs> dialogs)
 {
     current() = std::move(dialogs);
+}
+
+QString Dialogs::defaultTitle()
+{
+    return applicationTitle().isEmpty() ? QApplication::applicationName() : applicationTitle();
+}
+
+void Dialogs::setDefaultTitle(const QString& title)
+{
+    applicationTitle() = title;
 }
 
 QString Dialogs::qtFilter(const QString& filter)
@@ -47,7 +63,7 @@ int QtDialogs::message(QWidget* parent, const QString& text, int style, const QS
 {
     QMessageBox box(parent);
     box.setText(text);
-    box.setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
+    box.setWindowTitle(title.isEmpty() ? defaultTitle() : title);
     switch (style & 0x70) {
     case MsgBox::Critical: box.setIcon(QMessageBox::Critical); break;
     case MsgBox::Question: box.setIcon(QMessageBox::Question); break;
@@ -88,7 +104,7 @@ std::optional<QString> QtDialogs::input(QWidget* parent, const QString& prompt, 
                                         const QString& defaultText)
 {
     bool ok = false;
-    QString text = QInputDialog::getText(parent, title.isEmpty() ? QApplication::applicationName() : title,
+    QString text = QInputDialog::getText(parent, title.isEmpty() ? defaultTitle() : title,
                                          prompt, QLineEdit::Normal, defaultText, &ok);
     if (!ok)
         return std::nullopt;

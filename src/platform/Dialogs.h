@@ -25,8 +25,8 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
-    // Shows a message; style is buttons + icon + default button. An empty title shows the
-    // application's name. Returns one of MsgBox::Result.
+    // Shows a message; style is buttons + icon + default button. An empty title shows
+    // defaultTitle(). Returns one of MsgBox::Result.
     virtual int message(QWidget* parent, const QString& text, int style = MsgBox::OKOnly,
                         const QString& title = QString()) = 0;
     // An input box; nullopt when cancelled.
@@ -47,6 +47,11 @@ public:
 
     // "desc|*.a|desc2|*.b" -> "desc (*.a);;desc2 (*.b)" as Qt's dialogs take it.
     static QString qtFilter(const QString& filter);
+
+    // The title of message and input boxes shown without one: the application title when one
+    // was set, else the application's name.
+    static QString defaultTitle();
+    static void setDefaultTitle(const QString& title);
 };
 
 // Qt's own dialogs.

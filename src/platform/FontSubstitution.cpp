@@ -3,6 +3,12 @@
 #include <QFont>
 #include <QStringList>
 
+QStringList FontSubstitution::sansFamilies()
+{
+    return {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei"),
+            QStringLiteral("WenQuanYi Micro Hei")};
+}
+
 void FontSubstitution::install()
 {
     static bool done = false;
@@ -11,8 +17,7 @@ void FontSubstitution::install()
     done = true;
     const QStringList serif = {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("AR PL UMing CN"),
                                QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")};
-    const QStringList sans = {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei"),
-                              QStringLiteral("WenQuanYi Micro Hei")};
+    const QStringList sans = sansFamilies();
     const QStringList kai = {QStringLiteral("AR PL UKai CN"), QStringLiteral("Noto Serif CJK SC")};
     const QStringList latinSans = {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
                                    QStringLiteral("Noto Sans CJK SC")};

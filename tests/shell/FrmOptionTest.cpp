@@ -10,6 +10,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -279,6 +280,35 @@ TEST_F(SenderWindowTest, CancelWritesNothing)
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(writes(), 0);
     EXPECT_EQ(stored().name, QStringLiteral("李四"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SenderWindowTest, EveryOpeningShowsTheBoxesFromTheirStart)
+{
+    SenderDetails s = sample();
+    s.addr = QStringLiteral("新疆维吾尔自治区乌鲁木齐市经济技术开发区维泰南路1号管委会大楼东侧三楼");
+    s.unit = QStringLiteral("乌鲁木齐经济技术开发区管理委员会办公室综合科");
+    storeSender(s);
+    for (int opening = 1; opening <= 2; ++opening) {
+        FrmOption w;
+        bool seen = false;
+        QTimer::singleShot(0, &w, [&] {
+            seen = true;
+            for (QLineEdit* box : {w.TxtAddr, w.TxtCompany}) {
+                EXPECT_FALSE(box->hasSelectedText()) << opening << box->objectName().toStdString();
+                EXPECT_EQ(box->cursorPosition(), 0) << opening << box->objectName().toStdString();
+                // The first character sits at the box's left edge, not scrolled out.
+                EXPECT_LT(box->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), box->fontMetrics().horizontalAdvance(QChar(0x65B0)))
+                    << opening << box->objectName().toStdString();
+            }
+            w.reject();
+        });
+        w.exec();
+        EXPECT_TRUE(seen);
+    }
 }
 
 } // namespace

@@ -159,6 +159,19 @@ void FrmOption::Load()
     setLocked(true);
 }
 
+void FrmOption::setVisible(bool visible)
+{
+    QDialog::setVisible(visible);
+    if (!visible)
+        return;
+    // Showing gives the first box a tab focus, which selects its text and scrolls it to its
+    // end; the boxes show their texts from the start.
+    for (QLineEdit* box : boxes()) {
+        box->deselect();
+        box->setCursorPosition(0);
+    }
+}
+
 bool FrmOption::SaveSender()
 {
     const auto all = boxes();

@@ -34,6 +34,8 @@ public:
     FlatButton* ctBtnOK = nullptr;
     FlatButton* ctBtnCancel = nullptr;
 
+    void setVisible(bool visible) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

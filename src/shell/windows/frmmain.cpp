@@ -40,6 +40,8 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleHints>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSvgRenderer>
@@ -47,6 +49,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
+
+#include <algorithm>
+#include <utility>
 
 static void loadMenuResources()
 {
@@ -254,7 +259,8 @@ void frmmain::buildToolbar()
     ovkToolbar1->setFixedHeight(height);
     connect(ovkToolbar1, &ovkToolbar::ButtonClick, this, [this](int index, const QString& key) {
         ovkToolbar1_Click();
-        ovkToolbar1_ButtonClick(index, key);
+        if (!isRepeatedPrintClick(key))
+            ovkToolbar1_ButtonClick(index, key);
     });
     connect(ovkToolbar1, &ovkToolbar::Click, this, &frmmain::ovkToolbar1_Click);
 
@@ -289,6 +295,11 @@ void frmmain::buildList()
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     col->addWidget(ovkToolbar1);
+    // The list stands 60 twips (4 px) from the left and is 270 twips (18 px) narrower than
+    // the window with its two 4-pixel borders: 6 px are left on the right.
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(4, 0, 6, 0);
+    col->addLayout(row, 1);
 
     ListView1 = new QTableView(central);
     ListView1->setObjectName(QStringLiteral("ListView1"));
@@ -312,8 +323,10 @@ void frmmain::buildList()
         ListView1->setColumnWidth(c, AddressListModel::relativeWidth(c) / 15);
     ListView1->setColumnHidden(AddressListModel::Id, true);
     ListView1->viewport()->installEventFilter(this);
-    col->addWidget(ListView1, 1);
+    row->addWidget(ListView1);
     setCentralWidget(central);
+    connect(ListView1->selectionModel(), &QItemSelectionModel::currentChanged, this, &frmmain::ListView1_Click);
+    connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &frmmain::ListView1_Click);
 }
 
 void frmmain::buildTray()
@@ -604,7 +617,7 @@ void frmmain::onEditMenuShow()
     menuItem(QStringLiteral("Editmenu"), 2)->setEnabled(selected);
 }
 
-void frmmain::onPopupShow()
+void frmmain::ListView1_Click()
 {
     bool selected = false;
     if (!hasSelectedItem(&selected))
@@ -615,6 +628,12 @@ void frmmain::onPopupShow()
         setButtonEnabled(b, selected);
 }
 
+void frmmain::onPopupShow()
+{
+    // The pop-up's opening enables the same items as the list's click.
+    ListView1_Click();
+}
+
 void frmmain::onEnvelopeText(const QString& text)
 {
     if (auto kind = EnvelopeKindOfBoxText(text))
@@ -622,6 +641,20 @@ void frmmain::onEnvelopeText(const QString& text)
 }
 
 // ---------------------------------------------------------------- commands
+
+bool frmmain::isRepeatedPrintClick(const QString& key)
+{
+    // The toolbar raises a click on every release, so a double click would print twice.
+    const std::optional<quint64> at = std::exchange(m_toolbarRelease, std::nullopt);
+    if (!at || (key != QLatin1String("print") && key != QLatin1String("printAll")))
+        return false;
+    const auto last = m_lastPrintClick.constFind(key);
+    const quint64 interval = quint64(std::max(0, QGuiApplication::styleHints()->mouseDoubleClickInterval()));
+    if (last != m_lastPrintClick.cend() && *at >= *last && *at - *last < interval)
+        return true;
+    m_lastPrintClick.insert(key, *at);
+    return false;
+}
 
 void frmmain::ovkToolbar1_ButtonClick(int index, const QString& key)
 {
@@ -773,8 +806,16 @@ bool frmmain::eventFilter(QObject* watched, QEvent* event)
         ListMouseY = float(me->position().y());
         if (me->button() == Qt::RightButton)
             QTimer::singleShot(0, this, [this, pos = me->globalPosition().toPoint()] { m_popMenu->popup(pos); });
-    } else if (watched == ovkToolbar1 && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
-        placeEnvelopeBox();
+    } else if (ListView1 && watched == ListView1->viewport() && event->type() == QEvent::Resize) {
+        fitColumns();
+    } else if (watched == ovkToolbar1) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            placeEnvelopeBox();
+        else if (event->type() == QEvent::MouseButtonPress)
+            m_toolbarRelease.reset();
+        else if (event->type() == QEvent::MouseButtonRelease
+                 && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            m_toolbarRelease = static_cast<QMouseEvent*>(event)->timestamp();
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -787,18 +828,59 @@ void frmmain::changeEvent(QEvent* event)
 void frmmain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (m_columnsFitted)
+    fitColumns();
+}
+
+void frmmain::fitColumns()
+{
+    // The columns share the list's width in their proportions; none is narrower than its
+    // header, and the name column holds a four-character name.
+    if (isMinimized())
         return;
-    m_columnsFitted = true;
-    // The columns keep their proportions and fill the list's width when it first shows.
-    int total = 0;
-    for (int c = 0; c < AddressListModel::Id; ++c)
-        total += AddressListModel::relativeWidth(c);
-    const int room = ListView1->viewport()->width() - ListView1->verticalScrollBar()->sizeHint().width();
-    if (room <= 0 || total <= 0)
+    constexpr int Count = AddressListModel::Id;
+    const int room = ListView1->viewport()->width();
+    if (room <= 0)
         return;
-    for (int c = 0; c < AddressListModel::Id; ++c)
-        ListView1->setColumnWidth(c, std::max(24, AddressListModel::relativeWidth(c) * room / total));
+    const int pad = 2 * (ListView1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListView1) + 1) + 2;
+    const QFontMetrics cell(ListView1->font());
+    const QFontMetrics header(ListView1->horizontalHeader()->font());
+    std::array<int, Count> minimum {};
+    for (int c = 0; c < Count; ++c)
+        minimum[c] = header.horizontalAdvance(AddressListModel::headerText(c)) + 2 * pad;
+    minimum[AddressListModel::Name] =
+        std::max(minimum[AddressListModel::Name], cell.horizontalAdvance(QStringLiteral("欧阳晓明")) + pad);
+
+    // Columns whose share is below their minimum get the minimum; the others share the rest.
+    std::array<bool, Count> pinned {};
+    std::array<int, Count> width {};
+    for (bool changed = true; changed;) {
+        changed = false;
+        int rest = room, total = 0;
+        for (int c = 0; c < Count; ++c) {
+            if (pinned[c])
+                rest -= minimum[c];
+            else
+                total += AddressListModel::relativeWidth(c);
+        }
+        for (int c = 0; c < Count; ++c) {
+            width[c] = pinned[c] ? minimum[c]
+                                 : (total > 0 ? int(qint64(AddressListModel::relativeWidth(c)) * std::max(0, rest) / total) : 0);
+            if (!pinned[c] && width[c] < minimum[c]) {
+                pinned[c] = true;
+                changed = true;
+            }
+        }
+    }
+    // The rounding goes to the widest column, so the columns fill the list exactly.
+    int used = 0;
+    for (int w : width)
+        used += w;
+    if (used < room) {
+        const auto widest = std::max_element(width.begin(), width.end()) - width.begin();
+        width[widest] += room - used;
+    }
+    for (int c = 0; c < Count; ++c)
+        ListView1->setColumnWidth(c, width[c]);
 }
 
 void frmmain::dismissModalWindows()

@@ -2,8 +2,11 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <QHash>
+
 #include <array>
 #include <functional>
+#include <optional>
 
 class AddressListModel;
 class QAction;
@@ -57,6 +60,9 @@ public:
     void ovkToolbar1_ButtonClick(int index, const QString& key);
     // A click anywhere on the toolbar.
     void ovkToolbar1_Click();
+    // The list's click (also a selection made with the keyboard): the item commands follow
+    // whether the current item is selected.
+    void ListView1_Click();
 
     // Menu items. Every item with that caption (menus share captions).
     QList<QAction*> menuItems(const QString& caption) const;
@@ -108,6 +114,8 @@ private:
     bool openDatabase();
     bool hitTestLastRelease() const;
     bool hasSelectedItem(bool* selected) const;
+    void fitColumns();
+    bool isRepeatedPrintClick(const QString& key);
     void runWindow(const QString& name);
     void dismissModalWindows();
 
@@ -138,5 +146,8 @@ private:
     std::array<bool, ButtonCount + 1> m_buttonEnabled {};
     bool m_unloaded = false;
     bool m_loaded = false;
-    bool m_columnsFitted = false;
+    // Time stamp of the mouse release that raised the toolbar's current button click, and of
+    // the last print and print-all clicks that ran.
+    std::optional<quint64> m_toolbarRelease;
+    QHash<QString, quint64> m_lastPrintClick;
 };

@@ -893,6 +893,9 @@ void FlatButton::keyPressEvent(QKeyEvent* e)
     const int shift = ControlCodes::shiftState(e->modifiers());
     bool handled = false;
     if (!m_keyHeld) {
+        // Marked before the click: a modal window the click opens takes the focus (which
+        // forgets the key again) and the key-up with it.
+        m_keyHeld = true;
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             clickAndGo();
             handled = true;
@@ -905,7 +908,6 @@ void FlatButton::keyPressEvent(QKeyEvent* e)
         }
         if (!self)
             return;
-        m_keyHeld = true;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
         handled = true;

@@ -2,6 +2,7 @@
 #include "ovkToolbar.h"
 
 #include "basTovanIFceComp.h"
+#include "controls/FlatButton.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -9,6 +10,16 @@
 #include <QPointer>
 
 namespace {
+// A host handler's error is shown, as the flat button shows it; nothing crosses Qt's event loop.
+template <typename F>
+void guarded(QWidget* owner, F&& f)
+{
+    try {
+        ControlCodes::runGuarded(owner, std::function<void()>(std::forward<F>(f)));
+    } catch (...) {
+    }
+}
+
 int buttonCode(Qt::MouseButtons buttons)
 {
     int code = 0;
@@ -185,21 +196,19 @@ void ovkToolbar::onMouseUp(int button, int shift, float x, float y)
 
 void ovkToolbar::mouseMoveEvent(QMouseEvent* event)
 {
-    try {
+    guarded(this, [&] {
         onMouseMove(buttonCode(event->buttons()), shiftCode(event->modifiers()), float(event->position().x()),
                     float(event->position().y()));
-    } catch (...) {
-    }
+    });
 }
 
 void ovkToolbar::mousePressEvent(QMouseEvent* event)
 {
     m_afterDoubleClick = false;
-    try {
+    guarded(this, [&] {
         onMouseDown(buttonCode(event->button()), shiftCode(event->modifiers()), float(event->position().x()),
                     float(event->position().y()));
-    } catch (...) {
-    }
+    });
 }
 
 void ovkToolbar::mouseReleaseEvent(QMouseEvent* event)
@@ -207,11 +216,10 @@ void ovkToolbar::mouseReleaseEvent(QMouseEvent* event)
     QPointer<ovkToolbar> self(this);
     const bool inside = rect().contains(event->position().toPoint());
     const bool left = event->button() == Qt::LeftButton;
-    try {
+    guarded(this, [&] {
         onMouseUp(buttonCode(event->button()), shiftCode(event->modifiers()), float(event->position().x()),
                   float(event->position().y()));
-    } catch (...) {
-    }
+    });
     if (!self)
         return;
     // The surface's own click: only when no button click was taken from it.
@@ -220,27 +228,18 @@ void ovkToolbar::mouseReleaseEvent(QMouseEvent* event)
     m_clickRaised = false;
     m_afterDoubleClick = false;
     if (left && inside && !raised && !afterDoubleClick) {
-        try {
-            emit Click();
-        } catch (...) {
-        }
+        guarded(this, [&] { emit Click(); });
     }
 }
 
 void ovkToolbar::mouseDoubleClickEvent(QMouseEvent*)
 {
     m_afterDoubleClick = true;
-    try {
-        emit DblClick();
-    } catch (...) {
-    }
+    guarded(this, [&] { emit DblClick(); });
 }
 
 void ovkToolbar::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
-    try {
-        onPointerLeft();
-    } catch (...) {
-    }
+    guarded(this, [&] { onPointerLeft(); });
 }

@@ -209,6 +209,7 @@ TEST_F(PersistTest, ShippedMainWindowSet)
     EXPECT_EQ(t->FontSize(), 9.0f);
     EXPECT_EQ(t->ToolTipFont().family(), QStringLiteral("宋体"));
     EXPECT_FALSE(t->AutoSize()) << "docked at the top of the main window";
+    EXPECT_FALSE(t->PlaySounds()) << "clicks are silent";
     EXPECT_EQ(t->KeyToIndex(QStringLiteral("EXIT")), 25);
 
     // Undocked, it sizes itself to its buttons.

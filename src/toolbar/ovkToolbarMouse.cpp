@@ -2,7 +2,8 @@
 #include "ovkToolbar.h"
 
 #include "basTovanIFceComp.h"
-#include "controls/FlatButton.h"
+#include "platform/ControlCodes.h"
+#include "platform/GuardedCall.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -18,30 +19,6 @@ void guarded(QWidget* owner, F&& f)
         ControlCodes::runGuarded(owner, std::function<void()>(std::forward<F>(f)));
     } catch (...) {
     }
-}
-
-int buttonCode(Qt::MouseButtons buttons)
-{
-    int code = 0;
-    if (buttons & Qt::LeftButton)
-        code |= 1;
-    if (buttons & Qt::RightButton)
-        code |= 2;
-    if (buttons & Qt::MiddleButton)
-        code |= 4;
-    return code;
-}
-
-int shiftCode(Qt::KeyboardModifiers mods)
-{
-    int code = 0;
-    if (mods & Qt::ShiftModifier)
-        code |= 1;
-    if (mods & Qt::ControlModifier)
-        code |= 2;
-    if (mods & Qt::AltModifier)
-        code |= 4;
-    return code;
 }
 }
 
@@ -197,7 +174,7 @@ void ovkToolbar::onMouseUp(int button, int shift, float x, float y)
 void ovkToolbar::mouseMoveEvent(QMouseEvent* event)
 {
     guarded(this, [&] {
-        onMouseMove(buttonCode(event->buttons()), shiftCode(event->modifiers()), float(event->position().x()),
+        onMouseMove(ControlCodes::mouseButtons(event->buttons()), ControlCodes::shiftState(event->modifiers()), float(event->position().x()),
                     float(event->position().y()));
     });
 }
@@ -206,7 +183,7 @@ void ovkToolbar::mousePressEvent(QMouseEvent* event)
 {
     m_afterDoubleClick = false;
     guarded(this, [&] {
-        onMouseDown(buttonCode(event->button()), shiftCode(event->modifiers()), float(event->position().x()),
+        onMouseDown(ControlCodes::mouseButtons(event->button()), ControlCodes::shiftState(event->modifiers()), float(event->position().x()),
                     float(event->position().y()));
     });
 }
@@ -217,7 +194,7 @@ void ovkToolbar::mouseReleaseEvent(QMouseEvent* event)
     const bool inside = rect().contains(event->position().toPoint());
     const bool left = event->button() == Qt::LeftButton;
     guarded(this, [&] {
-        onMouseUp(buttonCode(event->button()), shiftCode(event->modifiers()), float(event->position().x()),
+        onMouseUp(ControlCodes::mouseButtons(event->button()), ControlCodes::shiftState(event->modifiers()), float(event->position().x()),
                   float(event->position().y()));
     });
     if (!self)

@@ -46,7 +46,7 @@ qint16 clamp16(int v)
 void ovkToolbar::InitProperties()
 {
     const QFont ambient = ambientFont();
-    setFont(ambient);
+    QWidget::setFont(ambient);
     m_toolTipFont = ambient;
     Redraw = true;
     Refresh();
@@ -77,7 +77,7 @@ void ovkToolbar::ReadProperties(const PropertyBag& bag)
     m_highlightDarkColor = bag.read(QStringLiteral("HighlightDarkColor"), 0x80000016u).toUInt();
     m_shadowDarkColor = bag.read(QStringLiteral("ShadowDarkColor"), 0x80000015u).toUInt();
     m_playSounds = bag.read(QStringLiteral("PlaySounds"), true).toBool();
-    setFont(readFont(bag, QStringLiteral("Font"), ambient));
+    QWidget::setFont(readFont(bag, QStringLiteral("Font"), ambient));
     m_appearance = bag.read(QStringLiteral("Appearance"), 0).toInt();
     m_buttonCount = static_cast<qint16>(std::clamp(bag.read(QStringLiteral("ButtonCount"), 0).toInt(), 0, 32767));
     m_showToolTips = bag.read(QStringLiteral("ShowToolTips"), true).toBool();

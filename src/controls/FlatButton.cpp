@@ -1,12 +1,12 @@
 #include "FlatButton.h"
 
+#include "platform/ControlCodes.h"
+#include "platform/GuardedCall.h"
 #include "platform/MousePointer.h"
-
-#include "platform/Dialogs.h"
+#include "platform/SavedPicture.h"
 #include "platform/DrawState.h"
 #include "platform/Launcher.h"
 #include "platform/OleColor.h"
-#include "platform/RuntimeError.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -17,150 +17,12 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QShortcut>
-#include <QVariantMap>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 // ---------------------------------------------------------------------------------------------
-
-namespace SavedPicture {
-
-QVariant toVariant(const Picture& picture)
-{
-    if (picture.isNothing())
-        return QVariant();
-    QVariantMap map;
-    map.insert(QStringLiteral("kind"), static_cast<int>(picture.kind()));
-    if (picture.hasImage())
-        map.insert(QStringLiteral("image"), picture.image());
-    return map;
-}
-
-Picture fromVariant(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return {};
-    if (value.canConvert<QImage>() && value.typeId() == QMetaType::QImage) {
-        QImage image = value.value<QImage>();
-        return image.isNull() ? Picture::empty() : Picture::bitmap(image);
-    }
-    const QVariantMap map = value.toMap();
-    if (map.isEmpty())
-        return {};
-    const auto kind = static_cast<Picture::Kind>(map.value(QStringLiteral("kind")).toInt());
-    const QImage image = map.value(QStringLiteral("image")).value<QImage>();
-    switch (kind) {
-    case Picture::Kind::Empty: return Picture::empty();
-    case Picture::Kind::Bitmap: return image.isNull() ? Picture::empty() : Picture::bitmap(image);
-    case Picture::Kind::Icon: return image.isNull() ? Picture::empty() : Picture::icon(image);
-    default: return {};
-    }
-}
-
-}
-
-namespace ControlCodes {
-
-void runGuarded(QWidget* owner, const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const RuntimeError& e) {
-        Dialogs::instance().message(owner, QStringLiteral("运行时错误 '%1':\n\n%2").arg(e.number()).arg(e.description()),
-                                    MsgBox::Critical);
-    } catch (const std::exception& e) {
-        Dialogs::instance().message(owner, QString::fromLocal8Bit(e.what()), MsgBox::Critical);
-    }
-}
-
-int shiftState(Qt::KeyboardModifiers modifiers)
-{
-    int s = 0;
-    if (modifiers & Qt::ShiftModifier)
-        s |= 1;
-    if (modifiers & Qt::ControlModifier)
-        s |= 2;
-    if (modifiers & Qt::AltModifier)
-        s |= 4;
-    return s;
-}
-
-int mouseButton(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::LeftButton: return 1;
-    case Qt::RightButton: return 2;
-    case Qt::MiddleButton: return 4;
-    default: return 0;
-    }
-}
-
-int mouseButtons(Qt::MouseButtons buttons)
-{
-    int b = 0;
-    if (buttons & Qt::LeftButton)
-        b |= 1;
-    if (buttons & Qt::RightButton)
-        b |= 2;
-    if (buttons & Qt::MiddleButton)
-        b |= 4;
-    return b;
-}
-
-int keyCode(int key)
-{
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return key; // same codes as ASCII upper case
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return key;
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return 112 + (key - Qt::Key_F1);
-    switch (key) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
-    case Qt::Key_Clear: return 12;
-    case Qt::Key_Return: case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Pause: return 19;
-    case Qt::Key_CapsLock: return 20;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Print: return 44;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Help: return 47;
-    case Qt::Key_Menu: return 93;
-    case Qt::Key_Asterisk: return 106;
-    case Qt::Key_Plus: return 107;
-    case Qt::Key_Minus: return 109;
-    case Qt::Key_Period: return 190;
-    case Qt::Key_Slash: return 191;
-    case Qt::Key_NumLock: return 144;
-    case Qt::Key_ScrollLock: return 145;
-    case Qt::Key_Semicolon: return 186;
-    case Qt::Key_Equal: return 187;
-    case Qt::Key_Comma: return 188;
-    case Qt::Key_QuoteLeft: return 192;
-    case Qt::Key_BracketLeft: return 219;
-    case Qt::Key_Backslash: return 220;
-    case Qt::Key_BracketRight: return 221;
-    case Qt::Key_Apostrophe: return 222;
-    default: return 0;
-    }
-}
-
-}
 
 namespace {
 
@@ -172,12 +34,6 @@ constexpr quint32 kForeDefault = OleColor::ButtonText;
 QRect ltrb(int l, int t, int r, int b)
 {
     return QRect(QPoint(l, t), QSize(r - l, b - t));
-}
-
-QColor ole(quint32 c)
-{
-    QColor q = OleColor::toQColor(c);
-    return q.isValid() ? q : QColor(Qt::black);
 }
 
 // A rectangle outline whose both corners are painted, one pixel wide.
@@ -613,11 +469,11 @@ void FlatButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.fillRect(rect(), ole(m_backColor));
+    p.fillRect(rect(), OleColor::toQColorOrBlack(m_backColor));
     layoutButton();
     drawPicture(p);
     if (m_hasFocus && m_showFocusRect) {
-        QPen pen(ole(OleColor::ButtonText), 1, Qt::DotLine);
+        QPen pen(OleColor::toQColorOrBlack(OleColor::ButtonText), 1, Qt::DotLine);
         pen.setCosmetic(true);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
@@ -634,14 +490,14 @@ void FlatButton::drawPicture(QPainter& p)
         return;
     const QImage& src = m_shownPicture.image();
     QImage scratch(src.size(), QImage::Format_ARGB32);
-    scratch.fill(ole(OleColor::Window));
+    scratch.fill(OleColor::toQColorOrBlack(OleColor::Window));
     {
         QPainter sp(&scratch);
         if (isEnabled())
             sp.drawImage(0, 0, src);
         else
-            DrawState::embossed(sp, QPoint(0, 0), src, ole(OleColor::ButtonHighlight),
-                                ole(OleColor::ButtonShadow));
+            DrawState::embossed(sp, QPoint(0, 0), src, OleColor::toQColorOrBlack(OleColor::ButtonHighlight),
+                                OleColor::toQColorOrBlack(OleColor::ButtonShadow));
     }
     QRect target = m_pictureRect;
     if (m_isPressed && !m_pressLookHidden)
@@ -658,12 +514,12 @@ void FlatButton::drawCaption(QPainter& p)
         r.translate(1, 1);
     p.setFont(font());
     if (isEnabled()) {
-        p.setPen(ole(m_foreColor));
+        p.setPen(OleColor::toQColorOrBlack(m_foreColor));
         p.drawText(r, kTextFlags, m_caption);
     } else {
-        p.setPen(ole(OleColor::ButtonHighlight));
+        p.setPen(OleColor::toQColorOrBlack(OleColor::ButtonHighlight));
         p.drawText(r.translated(1, 1), kTextFlags, m_caption);
-        p.setPen(ole(OleColor::ButtonShadow));
+        p.setPen(OleColor::toQColorOrBlack(OleColor::ButtonShadow));
         p.drawText(r, kTextFlags, m_caption);
     }
 }
@@ -672,10 +528,10 @@ void FlatButton::drawFrame(QPainter& p)
 {
     const int W = width();
     const int H = height();
-    const QColor shadow = ole(OleColor::ButtonShadow);
-    const QColor highlight = ole(OleColor::ButtonHighlight);
-    const QColor dark = ole(OleColor::DarkShadow3D);
-    const QColor light = ole(OleColor::Light3D);
+    const QColor shadow = OleColor::toQColorOrBlack(OleColor::ButtonShadow);
+    const QColor highlight = OleColor::toQColorOrBlack(OleColor::ButtonHighlight);
+    const QColor dark = OleColor::toQColorOrBlack(OleColor::DarkShadow3D);
+    const QColor light = OleColor::toQColorOrBlack(OleColor::Light3D);
     const bool pressed = m_isPressed && !m_pressLookHidden;
 
     if (!m_ambient.userMode) {
@@ -893,6 +749,9 @@ void FlatButton::keyPressEvent(QKeyEvent* e)
     const int shift = ControlCodes::shiftState(e->modifiers());
     bool handled = false;
     if (!m_keyHeld) {
+        // Marked before the click: a modal window the click opens takes the focus (which
+        // forgets the key again) and the key-up with it.
+        m_keyHeld = true;
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             clickAndGo();
             handled = true;
@@ -905,7 +764,6 @@ void FlatButton::keyPressEvent(QKeyEvent* e)
         }
         if (!self)
             return;
-        m_keyHeld = true;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
         handled = true;

@@ -7,31 +7,7 @@
 #include <QVariant>
 #include <QWidget>
 
-#include <functional>
-
 class QShortcut;
-
-// Pictures in a saved property set: nothing is an invalid QVariant, anything else a small map
-// holding the kind and the image.
-namespace SavedPicture {
-QVariant toVariant(const Picture& picture);
-Picture fromVariant(const QVariant& value);
-}
-
-// Key and mouse codes as the controls' events report them.
-namespace ControlCodes {
-// Shift state: 1 Shift, 2 Ctrl, 4 Alt.
-int shiftState(Qt::KeyboardModifiers modifiers);
-// Button: 1 left, 2 right, 4 middle (0 for none).
-int mouseButton(Qt::MouseButton button);
-// The buttons held down, combined.
-int mouseButtons(Qt::MouseButtons buttons);
-// Virtual key code of a Qt key (letters, digits, function keys, navigation, ...); 0 if unknown.
-int keyCode(int qtKey);
-// Runs a host's event handler; an error it lets through is shown in a message box instead of
-// crossing Qt's event loop.
-void runGuarded(QWidget* owner, const std::function<void()>& handler);
-}
 
 // The self-drawn push button of the dialogs: a flat face with an optional picture and a
 // word-wrapped caption, a thin raised frame on hover and a sunken one while pressed.

@@ -1,6 +1,7 @@
 #include "HyperLabel.h"
 
-#include "controls/FlatButton.h"
+#include "platform/GuardedCall.h"
+#include "platform/SavedPicture.h"
 #include "platform/Launcher.h"
 #include "platform/OleColor.h"
 #include "platform/RuntimeError.h"
@@ -19,12 +20,6 @@ std::function<void()>& aboutHandler()
 {
     static std::function<void()> handler;
     return handler;
-}
-
-QColor ole(quint32 c)
-{
-    const QColor q = OleColor::toQColor(c);
-    return q.isValid() ? q : QColor(Qt::black);
 }
 
 [[noreturn]] void illegalValue(const char* property)
@@ -228,7 +223,7 @@ void HyperLabel::Refresh()
     m_busy = true;
     if (m_style == TextLink) {
         const bool link = !m_hover || m_hovering;
-        const QColor colour = ole(link ? m_linkColor : m_foreColor);
+        const QColor colour = OleColor::toQColorOrBlack(link ? m_linkColor : m_foreColor);
         QPalette pal = m_label->palette();
         if (pal.color(QPalette::WindowText) != colour) {
             pal.setColor(QPalette::WindowText, colour);
@@ -251,7 +246,7 @@ void HyperLabel::paintEvent(QPaintEvent*)
 {
     if (m_backStyle == 1) {
         QPainter p(this);
-        p.fillRect(rect(), ole(m_backColor));
+        p.fillRect(rect(), OleColor::toQColorOrBlack(m_backColor));
     }
 }
 

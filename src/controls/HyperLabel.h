@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/Picture.h"
 #include "platform/PropertyBag.h"
+#include "platform/Twips.h"
 
 #include <QFont>
 #include <QWidget>
@@ -52,8 +53,8 @@ public:
     QString url() const { return m_url; }
     void setUrl(const QString& url);
     // Inner size in twips.
-    int scaleWidth() const { return width() * 15; }
-    int scaleHeight() const { return height() * 15; }
+    int scaleWidth() const { return width() * Twips::kFixedPerPixel; }
+    int scaleHeight() const { return height() * Twips::kFixedPerPixel; }
 
     // Shows the application's About window through the hook the application set.
     void About();

@@ -38,12 +38,6 @@ constexpr int BF_RIGHT = 4;
 constexpr int BF_BOTTOM = 8;
 constexpr int BF_RECT = 15;
 
-QColor colour(quint32 ole)
-{
-    const QColor c = OleColor::toQColor(ole);
-    return c.isValid() ? c : QColor(Qt::black);
-}
-
 QColor rgbColour(quint32 rgb)
 {
     return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
@@ -86,7 +80,7 @@ void drawEdge(QPainter& p, const WRect& r, int edge, int flags)
             const bool outer = ring.bit <= BDR_SUNKENOUTER;
             if ((pass == 0) != outer || !(edge & ring.bit))
                 continue;
-            edgeRing(p, at, flags, colour(ring.tl), colour(ring.br));
+            edgeRing(p, at, flags, OleColor::toQColorOrBlack(ring.tl), OleColor::toQColorOrBlack(ring.br));
             drawn = true;
         }
         if (drawn)
@@ -159,13 +153,13 @@ void IconMenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
         const WRect r{option->rect.left(), option->rect.top(), option->rect.right() + 1,
                       option->rect.bottom() + 1};
         if (element == PE_PanelMenu) {
-            fill(*painter, r, colour(m_owner->MenuBackgroundColor()));
+            fill(*painter, r, OleColor::toQColorOrBlack(m_owner->MenuBackgroundColor()));
             return;
         }
         if (element == PE_FrameMenu) {
             drawEdge(*painter, r, BDR_RAISEDOUTER | BDR_RAISEDINNER, BF_RECT);
-            edgeRing(*painter, r.shrunk(2, 2), BF_RECT, colour(m_owner->MenuBackgroundColor()),
-                     colour(m_owner->MenuBackgroundColor()));
+            edgeRing(*painter, r.shrunk(2, 2), BF_RECT, OleColor::toQColorOrBlack(m_owner->MenuBackgroundColor()),
+                     OleColor::toQColorOrBlack(m_owner->MenuBackgroundColor()));
             return;
         }
     }
@@ -218,7 +212,7 @@ void IconMenuStyle::drawControl(ControlElement element, const QStyleOption* opti
     const QMenu* menu = qobject_cast<const QMenu*>(widget);
     if (menu && m_owner->handles(menu)) {
         if (element == CE_MenuEmptyArea) {
-            painter->fillRect(option->rect, colour(m_owner->MenuBackgroundColor()));
+            painter->fillRect(option->rect, OleColor::toQColorOrBlack(m_owner->MenuBackgroundColor()));
             return;
         }
         if (element == CE_MenuItem) {
@@ -245,11 +239,11 @@ void IconMenuStyle::drawItem(QPainter* target, const QMenu* menu, const QStyleOp
     const int iconSize = o.IconSize();
     const int itemHeight = o.ItemHeight();
     const quint32 menuBack = o.MenuBackgroundColor();
-    const QColor active = colour(o.ActiveMenuForeColor());
-    const QColor inactive = colour(o.InActiveMenuForeColor());
-    const QColor highlight = colour(OleColor::Highlight);
-    const QColor shadow = colour(OleColor::ButtonShadow);
-    const QColor hilite3D = colour(OleColor::ButtonHighlight);
+    const QColor active = OleColor::toQColorOrBlack(o.ActiveMenuForeColor());
+    const QColor inactive = OleColor::toQColorOrBlack(o.InActiveMenuForeColor());
+    const QColor highlight = OleColor::toQColorOrBlack(OleColor::Highlight);
+    const QColor shadow = OleColor::toQColorOrBlack(OleColor::ButtonShadow);
+    const QColor hilite3D = OleColor::toQColorOrBlack(OleColor::ButtonHighlight);
 
     const bool radio = option.checkType == QStyleOptionMenuItem::Exclusive;
     const bool disabled = !(option.state & State_Enabled);
@@ -274,7 +268,7 @@ void IconMenuStyle::drawItem(QPainter* target, const QMenu* menu, const QStyleOp
         TileBackground(p, R.left, R.top, R.width() + 1, R.height() + 1, o.m_backSurface->image(),
                        o.m_backSurface->Width(), o.m_backSurface->Height(), option.rect.top());
     } else {
-        p.fillRect(QRect(0, 0, o.m_work.Width(), o.m_work.Height()), colour(menuBack));
+        p.fillRect(QRect(0, 0, o.m_work.Width(), o.m_work.Height()), OleColor::toQColorOrBlack(menuBack));
     }
     auto dotted = [&](const WRect& r) {
         o.m_dotted.Rectangle(p, r.left, r.top, r.width() + 1, r.height() + 1, 1, cDottedBrush::PATCOPY, true,
@@ -346,7 +340,7 @@ void IconMenuStyle::drawItem(QPainter* target, const QMenu* menu, const QStyleOp
             if (style == 1) {
                 const WRect solid{B, R.top, B + 4 + R.bottom - R.top - 3, R.bottom};
                 fill(p, solid, highlight);
-                GradientFillRect(p, WRect{solid.right, R.top, R.right, R.bottom}.q(), highlight, colour(menuBack),
+                GradientFillRect(p, WRect{solid.right, R.top, R.right, R.bottom}.q(), highlight, OleColor::toQColorOrBlack(menuBack),
                                  false);
             } else if (style != 2) {
                 if (xp) {

@@ -7,12 +7,6 @@
 
 namespace {
 
-QColor ole(quint32 c)
-{
-    const QColor q = OleColor::toQColor(c);
-    return q.isValid() ? q : QColor(Qt::black);
-}
-
 Qt::PenStyle penStyle(int drawStyle)
 {
     switch (drawStyle) {
@@ -114,8 +108,8 @@ void Line3D::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, false);
-    const QColor shadow = ole(m_shadow);
-    const QColor highlight = ole(m_highlight);
+    const QColor shadow = OleColor::toQColorOrBlack(m_shadow);
+    const QColor highlight = OleColor::toQColorOrBlack(m_highlight);
     QColor first = shadow;
     QColor second;
     if (m_lineTypes == Engraved) {

@@ -1,6 +1,7 @@
 #include "TrayArea.h"
 
-#include "controls/FlatButton.h"
+#include "platform/GuardedCall.h"
+#include "platform/SavedPicture.h"
 #include "platform/AnsiCodec.h"
 
 #include <QIcon>

@@ -79,4 +79,10 @@ quint32 fromQColor(const QColor& colour)
     return rgb(colour.red(), colour.green(), colour.blue());
 }
 
+QColor toQColorOrBlack(quint32 oleColor)
+{
+    const QColor c = toQColor(oleColor);
+    return c.isValid() ? c : QColor(Qt::black);
+}
+
 }

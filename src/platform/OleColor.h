@@ -45,6 +45,8 @@ qint32 TranslateColor(quint32 oleColor, qint32 palette = 0);
 
 // The colour as a QColor; an invalid QColor when TranslateColor answers -1.
 QColor toQColor(quint32 oleColor);
+// The same for drawing: black when it names no colour.
+QColor toQColorOrBlack(quint32 oleColor);
 // A QColor as a plain RGB OLE value.
 quint32 fromQColor(const QColor& colour);
 // OLE's RGB(r, g, b).

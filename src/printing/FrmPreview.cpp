@@ -9,6 +9,7 @@
 #include "shell/modFunction.h"
 
 #include "controls/FlatButton.h"
+#include "platform/GuardedCall.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>

@@ -7,6 +7,7 @@
 #include "shell/modFunction.h"
 
 #include "controls/FlatButton.h"
+#include "platform/GuardedCall.h"
 
 #include <QComboBox>
 #include <QFocusEvent>

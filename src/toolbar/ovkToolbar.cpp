@@ -308,7 +308,7 @@ void ovkToolbar::SetShadowColor(quint32 value)
 
 void ovkToolbar::SetFont(const QFont& value)
 {
-    setFont(value);
+    QWidget::setFont(value);
     Refresh();
     notice(QStringLiteral("Font"));
 }

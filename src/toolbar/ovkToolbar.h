@@ -87,6 +87,9 @@ public:
     void SetShadowColor(quint32 value);
     QFont Font() const { return font(); }
     void SetFont(const QFont& value);
+    // The inherited setters do what SetFont and SetEnabled do (redraw and tell the host).
+    void setFont(const QFont& value) { SetFont(value); }
+    void setEnabled(bool value) { SetEnabled(value); }
     qint16 ButtonCount() const { return m_buttonCount; }
     qint16 AddButton();
     qint16 IsWithinButton(float X, float Y);

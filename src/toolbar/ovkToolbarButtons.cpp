@@ -3,22 +3,10 @@
 
 #include "LegacyNumber.h"
 #include "platform/RuntimeError.h"
+#include "platform/Twips.h"
 
 #include <QApplication>
 #include <QScreen>
-
-namespace {
-double twipsPerPixelX(const QWidget* w)
-{
-    const int dpi = w->logicalDpiX();
-    return dpi > 0 ? 1440.0 / dpi : 15.0;
-}
-double twipsPerPixelY(const QWidget* w)
-{
-    const int dpi = w->logicalDpiY();
-    return dpi > 0 ? 1440.0 / dpi : 15.0;
-}
-}
 
 void ovkToolbar::relayout()
 {
@@ -116,22 +104,22 @@ std::shared_ptr<clsBSButton> ovkToolbar::Button(const QVariant& Index)
 
 float ovkToolbar::ButtonClientLeft(const QVariant& Index)
 {
-    return float(slotAt(Index, "ButtonClientLeft").ClientLeft * twipsPerPixelX(this));
+    return float(slotAt(Index, "ButtonClientLeft").ClientLeft * Twips::perPixelX(*this));
 }
 
 float ovkToolbar::ButtonClientTop(const QVariant& Index)
 {
-    return float(slotAt(Index, "ButtonClientTop").ClientTop * twipsPerPixelY(this));
+    return float(slotAt(Index, "ButtonClientTop").ClientTop * Twips::perPixelY(*this));
 }
 
 float ovkToolbar::ButtonClientWidth(const QVariant& Index)
 {
-    return float(slotAt(Index, "ButtonClientWidth").ClientWidth * twipsPerPixelX(this));
+    return float(slotAt(Index, "ButtonClientWidth").ClientWidth * Twips::perPixelX(*this));
 }
 
 float ovkToolbar::ButtonClientHeight(const QVariant& Index)
 {
-    return float(slotAt(Index, "ButtonClientHeight").ClientHeight * twipsPerPixelY(this));
+    return float(slotAt(Index, "ButtonClientHeight").ClientHeight * Twips::perPixelY(*this));
 }
 
 // ---------------------------------------------------------------- per-button properties

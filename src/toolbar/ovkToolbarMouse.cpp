@@ -2,6 +2,8 @@
 #include "ovkToolbar.h"
 
 #include "basTovanIFceComp.h"
+#include "platform/ControlCodes.h"
+#include "platform/GuardedCall.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -9,28 +11,14 @@
 #include <QPointer>
 
 namespace {
-int buttonCode(Qt::MouseButtons buttons)
+// A host handler's error is shown, as the flat button shows it; nothing crosses Qt's event loop.
+template <typename F>
+void guarded(QWidget* owner, F&& f)
 {
-    int code = 0;
-    if (buttons & Qt::LeftButton)
-        code |= 1;
-    if (buttons & Qt::RightButton)
-        code |= 2;
-    if (buttons & Qt::MiddleButton)
-        code |= 4;
-    return code;
-}
-
-int shiftCode(Qt::KeyboardModifiers mods)
-{
-    int code = 0;
-    if (mods & Qt::ShiftModifier)
-        code |= 1;
-    if (mods & Qt::ControlModifier)
-        code |= 2;
-    if (mods & Qt::AltModifier)
-        code |= 4;
-    return code;
+    try {
+        ControlCodes::runGuarded(owner, std::function<void()>(std::forward<F>(f)));
+    } catch (...) {
+    }
 }
 }
 
@@ -185,21 +173,19 @@ void ovkToolbar::onMouseUp(int button, int shift, float x, float y)
 
 void ovkToolbar::mouseMoveEvent(QMouseEvent* event)
 {
-    try {
-        onMouseMove(buttonCode(event->buttons()), shiftCode(event->modifiers()), float(event->position().x()),
+    guarded(this, [&] {
+        onMouseMove(ControlCodes::mouseButtons(event->buttons()), ControlCodes::shiftState(event->modifiers()), float(event->position().x()),
                     float(event->position().y()));
-    } catch (...) {
-    }
+    });
 }
 
 void ovkToolbar::mousePressEvent(QMouseEvent* event)
 {
     m_afterDoubleClick = false;
-    try {
-        onMouseDown(buttonCode(event->button()), shiftCode(event->modifiers()), float(event->position().x()),
+    guarded(this, [&] {
+        onMouseDown(ControlCodes::mouseButtons(event->button()), ControlCodes::shiftState(event->modifiers()), float(event->position().x()),
                     float(event->position().y()));
-    } catch (...) {
-    }
+    });
 }
 
 void ovkToolbar::mouseReleaseEvent(QMouseEvent* event)
@@ -207,11 +193,10 @@ void ovkToolbar::mouseReleaseEvent(QMouseEvent* event)
     QPointer<ovkToolbar> self(this);
     const bool inside = rect().contains(event->position().toPoint());
     const bool left = event->button() == Qt::LeftButton;
-    try {
-        onMouseUp(buttonCode(event->button()), shiftCode(event->modifiers()), float(event->position().x()),
+    guarded(this, [&] {
+        onMouseUp(ControlCodes::mouseButtons(event->button()), ControlCodes::shiftState(event->modifiers()), float(event->position().x()),
                   float(event->position().y()));
-    } catch (...) {
-    }
+    });
     if (!self)
         return;
     // The surface's own click: only when no button click was taken from it.
@@ -220,27 +205,18 @@ void ovkToolbar::mouseReleaseEvent(QMouseEvent* event)
     m_clickRaised = false;
     m_afterDoubleClick = false;
     if (left && inside && !raised && !afterDoubleClick) {
-        try {
-            emit Click();
-        } catch (...) {
-        }
+        guarded(this, [&] { emit Click(); });
     }
 }
 
 void ovkToolbar::mouseDoubleClickEvent(QMouseEvent*)
 {
     m_afterDoubleClick = true;
-    try {
-        emit DblClick();
-    } catch (...) {
-    }
+    guarded(this, [&] { emit DblClick(); });
 }
 
 void ovkToolbar::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
-    try {
-        onPointerLeft();
-    } catch (...) {
-    }
+    guarded(this, [&] { onPointerLeft(); });
 }

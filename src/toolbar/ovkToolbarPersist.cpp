@@ -1,6 +1,7 @@
 // The saved property set of ovkToolbar: keys, defaults, reading and writing.
 #include "ovkToolbar.h"
 #include "platform/MousePointer.h"
+#include "platform/SavedPicture.h"
 
 #include "basTovanIFceComp.h"
 
@@ -11,50 +12,9 @@
 #include <QImageWriter>
 
 namespace {
-// Pictures are kept as image file bytes: PNG for a bitmap, ICO for an icon (any readable
-// format, SVG included, is taken on reading); an empty byte array is an empty picture.
-QVariant encodePicture(const Picture& picture)
-{
-    if (picture.isNothing())
-        return QVariant();
-    if (!picture.hasImage())
-        return QVariant(QByteArray());
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, picture.isIcon() ? QByteArray("ico") : QByteArray("png"));
-    if (!writer.write(picture.image())) {
-        bytes.clear();
-        buffer.seek(0);
-        QImageWriter png(&buffer, "png");
-        png.write(picture.image());
-    }
-    return QVariant(bytes);
-}
-
-Picture decodePicture(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return value.typeId() == QMetaType::QByteArray ? Picture::empty() : Picture();
-    if (value.typeId() == QMetaType::QImage)
-        return Picture::bitmap(value.value<QImage>());
-    const QByteArray bytes = value.toByteArray();
-    if (bytes.isEmpty())
-        return Picture::empty();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QByteArray format = reader.format();
-    const QImage image = reader.read();
-    if (image.isNull())
-        return Picture();
-    return format == "ico" || format == "cur" ? Picture::icon(image) : Picture::bitmap(image);
-}
-
 void writePicture(PropertyBag& bag, const QString& key, const Picture& picture)
 {
-    const QVariant v = encodePicture(picture);
+    const QVariant v = SavedPicture::toImageBytes(picture);
     if (!v.isValid())
         bag.remove(key);
     else
@@ -63,7 +23,7 @@ void writePicture(PropertyBag& bag, const QString& key, const Picture& picture)
 
 Picture readPicture(const PropertyBag& bag, const QString& key)
 {
-    return bag.contains(key) ? decodePicture(bag.read(key)) : Picture();
+    return bag.contains(key) ? SavedPicture::fromImageBytes(bag.read(key)) : Picture();
 }
 
 QFont readFont(const PropertyBag& bag, const QString& key, const QFont& def)
@@ -86,7 +46,7 @@ qint16 clamp16(int v)
 void ovkToolbar::InitProperties()
 {
     const QFont ambient = ambientFont();
-    setFont(ambient);
+    QWidget::setFont(ambient);
     m_toolTipFont = ambient;
     Redraw = true;
     Refresh();
@@ -117,7 +77,7 @@ void ovkToolbar::ReadProperties(const PropertyBag& bag)
     m_highlightDarkColor = bag.read(QStringLiteral("HighlightDarkColor"), 0x80000016u).toUInt();
     m_shadowDarkColor = bag.read(QStringLiteral("ShadowDarkColor"), 0x80000015u).toUInt();
     m_playSounds = bag.read(QStringLiteral("PlaySounds"), true).toBool();
-    setFont(readFont(bag, QStringLiteral("Font"), ambient));
+    QWidget::setFont(readFont(bag, QStringLiteral("Font"), ambient));
     m_appearance = bag.read(QStringLiteral("Appearance"), 0).toInt();
     m_buttonCount = static_cast<qint16>(std::clamp(bag.read(QStringLiteral("ButtonCount"), 0).toInt(), 0, 32767));
     m_showToolTips = bag.read(QStringLiteral("ShowToolTips"), true).toBool();

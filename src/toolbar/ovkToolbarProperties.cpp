@@ -5,7 +5,7 @@
 
 void ovkToolbar::SetEnabled(bool value)
 {
-    setEnabled(value);
+    QWidget::setEnabled(value);
     Refresh();
     if (!value) {
         m_tmrTip.stop();
@@ -19,7 +19,7 @@ void ovkToolbar::setFontAttribute(const std::function<void(QFont&)>& change)
     try {
         QFont f = font();
         change(f);
-        setFont(f);
+        QWidget::setFont(f);
     } catch (...) {
     }
     notice(QStringLiteral("Font"));

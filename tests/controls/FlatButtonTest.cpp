@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -136,6 +137,33 @@ TEST(FlatButton, EnterClicksAgainAfterTheKeyUpWentElsewhere)
     host.button->setFocus();
     sendKey(host.button, QEvent::KeyPress, Qt::Key_Return, "\r");
     EXPECT_EQ(log.count("Click"), 2);
+}
+
+TEST(FlatButton, EnterClicksAgainAfterAModalWindow)
+{
+    // The click opens a modal window, which gets the focus and the key-up; closed again, the
+    // next Enter on the button clicks.
+    Host host;
+    int modalRuns = 0;
+    QObject::connect(host.button, &FlatButton::Click, [&] {
+        QDialog dialog(&host.window);
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            if (!QTest::qWaitForWindowActive(&dialog))
+                ADD_FAILURE() << "the modal window did not become active";
+            sendKey(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog,
+                    QEvent::KeyRelease, Qt::Key_Return, "\r");
+            dialog.accept();
+        });
+        dialog.exec();
+        ++modalRuns;
+    });
+    for (int i = 0; i < 2; ++i) {
+        host.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+        host.button->setFocus();
+        sendKey(host.button, QEvent::KeyPress, Qt::Key_Return, "\r");
+    }
+    EXPECT_EQ(modalRuns, 2);
 }
 
 TEST(FlatButton, DisabledButtonRaisesNothing)

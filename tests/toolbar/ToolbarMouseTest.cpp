@@ -2,6 +2,7 @@
 
 #include "toolbar/basTovanIFceComp.h"
 #include "toolbar/frmTooltip.h"
+#include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
 
 #include <QApplication>
@@ -257,6 +258,11 @@ TEST_F(MouseTest, TipsArmOnlyWithTextAndWhenShown)
 
 TEST_F(MouseTest, AHostHandlerThatThrowsStaysInsideTheToolbar)
 {
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    Dialogs::setInstance(dialogs);
+    struct Restore {
+        ~Restore() { Dialogs::setInstance(nullptr); }
+    } restore;
     ovkToolbar& t = build();
     auto fail = [] { throw RuntimeError(5, QStringLiteral("host"), QStringLiteral("boom")); };
     QObject::connect(&t, &ovkToolbar::Click, fail);
@@ -271,4 +277,12 @@ TEST_F(MouseTest, AHostHandlerThatThrowsStaysInsideTheToolbar)
     events.clear();
     click(Qt::LeftButton, empty);
     EXPECT_TRUE(events.contains(QStringLiteral("Click"))) << "the next click is raised as usual";
+    // Each error is shown, as the flat button shows it: click, double-click (with the click of
+    // its first release), the button click and the last click.
+    const QString shownText = QStringLiteral("运行时错误 '5':\n\nboom");
+    ASSERT_GE(dialogs->messageCount(), 4);
+    for (const ScriptedDialogs::Shown& shown : dialogs->shown) {
+        EXPECT_EQ(shown.text, shownText);
+        EXPECT_EQ(shown.icon(), int(MsgBox::Critical));
+    }
 }

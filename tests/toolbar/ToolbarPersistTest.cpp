@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QFile>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 namespace {
 QString shippedSet()
 {
@@ -209,6 +213,7 @@ TEST_F(PersistTest, ShippedMainWindowSet)
     EXPECT_EQ(t->FontSize(), 9.0f);
     EXPECT_EQ(t->ToolTipFont().family(), QStringLiteral("宋体"));
     EXPECT_FALSE(t->AutoSize()) << "docked at the top of the main window";
+    EXPECT_FALSE(t->PlaySounds()) << "clicks are silent";
     EXPECT_EQ(t->KeyToIndex(QStringLiteral("EXIT")), 25);
 
     // Undocked, it sizes itself to its buttons.
@@ -236,4 +241,37 @@ TEST_F(PersistTest, EnabledIsTheControlsOwnState)
     t->WriteProperties(bag);
     EXPECT_EQ(bag.read(QStringLiteral("Enabled"), true).toBool(), false);
     EXPECT_FALSE(load(bag).Enabled());
+}
+
+TEST_F(PersistTest, InheritedSettersActAsTheToolbarsOwn)
+{
+    // Either setter redraws and tells the host; the caption's pixels follow the new state.
+    struct Case {
+        const char* name;
+        std::function<void(ovkToolbar&)> change;
+        QString notice;
+    };
+    const QFont big(QStringLiteral("宋体"), 20, QFont::Bold);
+    const std::vector<Case> cases = {
+        {"setFont", [&](ovkToolbar& t) { t.setFont(big); }, QStringLiteral("Font")},
+        {"SetFont", [&](ovkToolbar& t) { t.SetFont(big); }, QStringLiteral("Font")},
+        {"setEnabled", [](ovkToolbar& t) { t.setEnabled(false); }, QStringLiteral("State")},
+        {"SetEnabled", [](ovkToolbar& t) { t.SetEnabled(false); }, QStringLiteral("State")},
+    };
+    std::optional<QImage> fontSurface, enabledSurface;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ovkToolbar& t = make(300, 40);
+        t.AddButtonEx(QStringLiteral("a"), tbbsButton, Picture(), QString(), 0xFF00FF, true, QStringLiteral("查找"));
+        const QImage before = t.surface().copy();
+        notices.clear();
+        c.change(t);
+        EXPECT_EQ(notices, QStringList{c.notice});
+        EXPECT_NE(t.surface(), before) << "redrawn";
+        std::optional<QImage>& same = c.notice == QStringLiteral("Font") ? fontSurface : enabledSurface;
+        if (same)
+            EXPECT_EQ(t.surface(), *same) << "both setters draw the same";
+        else
+            same = t.surface().copy();
+    }
 }

@@ -1,6 +1,7 @@
 #include "FrmComeback.h"
 
 #include "controls/FlatButton.h"
+#include "platform/GuardedCall.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "shell/ModMain.h"

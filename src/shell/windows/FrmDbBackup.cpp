@@ -1,6 +1,7 @@
 #include "FrmDbBackup.h"
 
 #include "controls/FlatButton.h"
+#include "platform/GuardedCall.h"
 #include "platform/AppPaths.h"
 #include "shell/DbMaintenance.h"
 #include "shell/modFunction.h"

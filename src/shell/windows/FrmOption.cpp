@@ -2,6 +2,7 @@
 
 #include "Artwork.h"
 #include "controls/FlatButton.h"
+#include "platform/GuardedCall.h"
 #include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
 #include "shell/Database.h"

@@ -4,7 +4,7 @@
 #include "Artwork.h"
 #include "ModalWindows.h"
 #include "PrintCommands.h"
-#include "controls/FlatButton.h"
+#include "platform/GuardedCall.h"
 #include "controls/TrayArea.h"
 #include "controls/cIconMenu.h"
 #include "controls/orbxImageList.h"

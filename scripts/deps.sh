@@ -11,6 +11,7 @@ PACKAGES=(
   libxlsxwriter-dev libfreexl-dev liborcus-dev
   libgtest-dev libgmock-dev
   xvfb xauth poppler-utils
+  cups cups-client cups-filters
   fonts-noto-cjk fonts-arphic-ukai
 )
 

@@ -2,12 +2,20 @@
 
 #include "platform/Dialogs.h"
 
+#include "PdfTextLayer.h"
+
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QPainter>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
+
+#include <filesystem>
 
 namespace {
 std::unique_ptr<AppPrinter>& current()
@@ -84,16 +92,30 @@ bool AppPrinter::setCurrentPrinter(const QString& name)
 {
     if (!printerNames().contains(name))
         return false;
+    if (name != deviceName())
+        m_selectedForm = QPageSize();
     m_current = name;
     return true;
 }
 
 namespace {
+// The job's page set-up as spooler options; the printer's own defaults (another orientation,
+// several pages a sheet, scaling to fit) would otherwise apply.
+constexpr auto SpoolerOptionsProperty = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
 class QtJob : public PrintJobOutput {
 public:
-    QtJob(QPrinter* printer)
-        : m_target(&m_painter, printer), m_printer(printer)
+    // pdfFile: the PDF's name when the job writes one (into printer's output file first).
+    QtJob(QPrinter* printer, const QString& pdfFile)
+        : m_target(&m_painter, printer), m_printer(printer), m_pdfFile(pdfFile)
     {
+    }
+    ~QtJob() override
+    {
+        if (m_painter.isActive())
+            m_painter.end();
+        if (!m_pdfFile.isEmpty())
+            QFile::remove(m_printer->outputFileName());
     }
     bool start()
     {
@@ -109,7 +131,12 @@ public:
     }
     double textWidth(const QString& s) override { return m_target.textWidth(s); }
     double lineHeight() override { return m_target.lineHeight(); }
-    void drawText(double x, double yTop, const QString& s) override { m_target.drawText(x, yTop, s); }
+    void drawText(double x, double yTop, const QString& s) override
+    {
+        if (!m_pdfFile.isEmpty())
+            m_drawn.add(m_target.font(), s);
+        m_target.drawText(x, yTop, s);
+    }
     void setTextColor(const QColor& colour) override { m_target.setTextColor(colour); }
     bool newPage() override
     {
@@ -123,16 +150,100 @@ public:
     {
         const bool spooled = m_printer->outputFormat() == QPrinter::NativeFormat;
         if (!m_painter.end() || m_printer->printerState() == QPrinter::Error)
-            return false;
-        return !spooled || spoolerTookJob();
+            return fail();
+        if (spooled)
+            return spoolerTookJob() || fail();
+        return finishPdf();
     }
+    QString errorText() const override { return m_error; }
 
 private:
+    bool fail()
+    {
+        if (!m_pdfFile.isEmpty())
+            m_error = QStringLiteral("PDF 文件“%1”没有写完整(磁盘可能已满),信封没有打印。")
+                          .arg(QDir::toNativeSeparators(m_pdfFile));
+        return false;
+    }
+    // The PDF was written under a temporary name: its text layer is mended, the whole file
+    // checked, and only then does it take the chosen name.
+    bool finishPdf()
+    {
+        const QString temp = m_printer->outputFileName();
+        if (!PdfFile::isWhole(temp) || !PdfFile::mendTextMaps(temp, m_drawn.aliases()) || !PdfFile::isWhole(temp))
+            return fail();
+        const QFileInfo target(m_pdfFile);
+        QFile::setPermissions(temp, target.exists() ? target.permissions()
+                                                    : QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                          | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        std::error_code ec;
+        std::filesystem::rename(temp.toStdU16String(), m_pdfFile.toStdU16String(), ec);
+        if (ec) {
+            m_error = QStringLiteral("无法写入文件“%1”,请换一个文件名或文件夹。").arg(QDir::toNativeSeparators(m_pdfFile));
+            return false;
+        }
+        m_pdfFile.clear();
+        return true;
+    }
+
     QPainter m_painter;
     PainterTarget m_target;
     QPrinter* m_printer;
+    QString m_pdfFile;
+    PdfTextRecord m_drawn;
+    QString m_error;
 };
+
+// The PDF's name, with ".pdf" added to a typed name and a file of that name asked about;
+// "" when the user cancels.
+QString askPdfFile(QWidget* parent)
+{
+    QString initial = QDir::home().filePath(QStringLiteral("信封.pdf"));
+    for (;;) {
+        QString file = Dialogs::instance().saveFile(parent, AppPrinter::PdfPrinterName(), initial,
+                                                    QStringLiteral("PDF 文件 (*.pdf)|*.pdf"));
+        if (file.isEmpty() || file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            return file;
+        // The dialog asked about the name as typed; the file written is another one.
+        file += QLatin1String(".pdf");
+        if (!QFileInfo::exists(file))
+            return file;
+        const int answer = Dialogs::instance().message(
+            parent, QStringLiteral("“%1”已经存在。\n要替换它吗?").arg(QDir::toNativeSeparators(file)),
+            MsgBox::YesNo | MsgBox::Exclamation | MsgBox::DefaultButton2, AppPrinter::PdfPrinterName());
+        if (answer == MsgBox::Yes)
+            return file;
+        initial = file;
+    }
+}
 } // namespace
+
+QStringList SpoolerOptions(const QPageLayout& layout)
+{
+    const bool landscape = layout.orientation() == QPageLayout::Landscape;
+    return {QStringLiteral("orientation-requested"), landscape ? QStringLiteral("4") : QStringLiteral("3"),
+            QStringLiteral("number-up"), QStringLiteral("1"),
+            QStringLiteral("fit-to-page"), QStringLiteral("false"),
+            QStringLiteral("print-scaling"), QStringLiteral("none")};
+}
+
+void SetSpoolerOptions(QPrinter& printer, const QPageLayout& layout)
+{
+    QStringList options = printer.printEngine()->property(SpoolerOptionsProperty).toStringList();
+    const QStringList ours = SpoolerOptions(layout);
+    for (qsizetype i = 0; i + 1 < ours.size(); i += 2) {
+        qsizetype at = -1;
+        for (qsizetype k = 0; k + 1 < options.size(); k += 2) {
+            if (options[k] == ours[i])
+                at = k;
+        }
+        if (at >= 0)
+            options[at + 1] = ours[i + 1];
+        else
+            options << ours[i] << ours[i + 1];
+    }
+    printer.printEngine()->setProperty(SpoolerOptionsProperty, options);
+}
 
 QtPrinterBackend::QtPrinterBackend() = default;
 QtPrinterBackend::~QtPrinterBackend() = default;
@@ -179,19 +290,23 @@ std::unique_ptr<PrintJobOutput> QtPrinterBackend::begin(const QString& printer, 
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrinter& p = *m_printer;
+    QString pdfFile;
     if (printer == AppPrinter::PdfPrinterName()) {
-        QString file = m_pdfFile;
-        if (file.isEmpty()) {
-            file = Dialogs::instance().saveFile(parent, AppPrinter::PdfPrinterName(),
-                                                QDir::home().filePath(QStringLiteral("信封.pdf")),
-                                                QStringLiteral("PDF 文件 (*.pdf)|*.pdf"));
-            if (file.isEmpty())
-                return nullptr;
-            if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-                file += QLatin1String(".pdf");
+        pdfFile = m_pdfFile.isEmpty() ? askPdfFile(parent) : m_pdfFile;
+        if (pdfFile.isEmpty())
+            return nullptr;
+        // Written under a temporary name beside it, so a failed job leaves any file of that
+        // name as it was.
+        QTemporaryFile temp(QFileInfo(pdfFile).absoluteDir().filePath(QStringLiteral(".envprint-XXXXXX.pdf")));
+        temp.setAutoRemove(false);
+        if (!temp.open()) {
+            if (error)
+                *error = QStringLiteral("无法写入文件“%1”,请换一个文件名或文件夹。").arg(QDir::toNativeSeparators(pdfFile));
+            return nullptr;
         }
+        temp.close();
         p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(file);
+        p.setOutputFileName(temp.fileName());
     } else {
         p.setOutputFormat(QPrinter::NativeFormat);
         p.setOutputFileName(QString());
@@ -210,11 +325,13 @@ std::unique_ptr<PrintJobOutput> QtPrinterBackend::begin(const QString& printer, 
     }
     // The origin is the paper's corner whatever margins the printer keeps.
     p.setFullPage(true);
-    auto job = std::make_unique<QtJob>(&p);
+    if (p.outputFormat() == QPrinter::NativeFormat)
+        SetSpoolerOptions(p, p.pageLayout());
+    auto job = std::make_unique<QtJob>(&p, pdfFile);
     if (!job->start()) {
         if (error) {
-            *error = p.outputFormat() == QPrinter::PdfFormat
-                         ? QStringLiteral("无法写入文件“%1”,请换一个文件名或文件夹。").arg(QDir::toNativeSeparators(p.outputFileName()))
+            *error = !pdfFile.isEmpty()
+                         ? QStringLiteral("无法写入文件“%1”,请换一个文件名或文件夹。").arg(QDir::toNativeSeparators(pdfFile))
                          : QStringLiteral("无法开始打印,请检查打印机“%1”。").arg(printer);
         }
         return nullptr;

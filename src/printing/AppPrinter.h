@@ -50,6 +50,12 @@ private:
     QPageSize m_selectedForm;
 };
 
+// The spooler options that state a job's page set-up: its orientation, one page a sheet, no
+// scaling (name, value, name, value, ...).
+QStringList SpoolerOptions(const QPageLayout& layout);
+// Adds them to the options the printer sends with its next job.
+void SetSpoolerOptions(QPrinter& printer, const QPageLayout& layout);
+
 // CUPS printers as Qt reports them, and the PDF printer.
 class QtPrinterBackend : public PrinterBackend {
 public:

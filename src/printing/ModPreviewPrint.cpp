@@ -43,6 +43,25 @@ double readOffset(const QString& key, int kind)
     return CellNumber(ModMain::get().Ini.ReadIni(QStringLiteral("papersetting"), key, *file)).value_or(0.0);
 }
 
+// The printer's own paper nearest in size to the envelope form; A4 when it lists none.
+QPageSize nearestPaper(AppPrinter& printer)
+{
+    const QSizeF want = CustomFormPageSize().size(QPageSize::Millimeter);
+    QPageSize best(QPageSize::A4);
+    double bestOff = -1;
+    for (const PaperForm& f : printer.forms().forms(printer.deviceName())) {
+        QSizeF have = f.pageSize.size(QPageSize::Millimeter);
+        if (have.width() > have.height())
+            have.transpose();
+        const double off = std::abs(have.width() - want.width()) + std::abs(have.height() - want.height());
+        if (bestOff < 0 || off < bestOff) {
+            bestOff = off;
+            best = f.pageSize;
+        }
+    }
+    return best;
+}
+
 QPageSize userSize()
 {
     // 12984 x 18371 twips.
@@ -90,6 +109,7 @@ bool ModPreviewPrint::PrintEnvelopes(QWidget* parent)
     const int formNumber = printer.deviceName().isEmpty() ? 0 : FindFormBySize(printer, CustomFormSize(), found);
 
     const PageSetup setup = computePageSetup(m.CurrentKind, m.PaperOrientation, m.IsNT);
+    QString paperWarning;
     if (setup.paper != PaperChoice::Unchanged) {
         QPageLayout layout = printer.pageLayout();
         QPageSize size;
@@ -101,6 +121,13 @@ bool ModPreviewPrint::PrintEnvelopes(QWidget* parent)
             size = printer.forms().pageSizeAt(printer.deviceName(), formNumber);
             if (!size.isValid())
                 size = printer.selectedForm();
+            if (!size.isValid()) {
+                size = nearestPaper(printer);
+                paperWarning =
+                    QStringLiteral("打印机“%1”不能使用信封的纸张(229.1×324.1毫米),也没有与它相近的纸张。\n"
+                                   "信封将打印在“%2”纸上,部分内容可能打印不到纸上。")
+                        .arg(printer.deviceName(), size.name());
+            }
             break;
         case PaperChoice::UserSize:
             size = userSize();
@@ -110,8 +137,6 @@ bool ModPreviewPrint::PrintEnvelopes(QWidget* parent)
         }
         if (size.isValid())
             layout.setPageSize(size);
-        else
-            qWarning() << "no envelope paper on printer" << printer.deviceName() << "- the paper is left as it was";
         layout.setOrientation(setup.orientation);
         layout.setMargins(QMarginsF(0, 0, 0, 0));
         printer.setPageLayout(layout);
@@ -128,6 +153,9 @@ bool ModPreviewPrint::PrintEnvelopes(QWidget* parent)
     const int count = std::min(m.PrintCount, static_cast<int>(m.PrintJob.size()));
     if (count < 1)
         return false;
+
+    if (!paperWarning.isEmpty())
+        Dialogs::instance().message(parent, paperWarning, MsgBox::Exclamation, QStringLiteral("提示"));
 
     QString error;
     auto job = printer.backend().begin(printer.deviceName(), printer.pageLayout(), parent, &error);
@@ -146,8 +174,9 @@ bool ModPreviewPrint::PrintEnvelopes(QWidget* parent)
         renderEnvelope(ctx, m.PrintJob.at(i), *job);
     }
     if (!job->end()) {
-        Dialogs::instance().message(parent, QStringLiteral("打印失败,信封没有送到打印机。"), MsgBox::Exclamation,
-                                    QStringLiteral("提示"));
+        const QString why = job->errorText();
+        Dialogs::instance().message(parent, why.isEmpty() ? QStringLiteral("打印失败,信封没有送到打印机。") : why,
+                                    MsgBox::Exclamation, QStringLiteral("提示"));
         return false;
     }
     return true;

@@ -46,6 +46,8 @@ public:
     // Draws with another painter or device from now on (a new page starts afresh).
     void setPainter(QPainter* painter, QPaintDevice* device);
     QPainter* painter() const { return m_painter; }
+    // The font drawn with (after setFont).
+    const QFont& font() const { return m_font; }
     double pixelsPerTwipX() const { return m_sx; }
     double pixelsPerTwipY() const { return m_sy; }
 

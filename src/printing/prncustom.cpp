@@ -117,6 +117,8 @@ int SelectCustomPaper(QString& name, AppPrinter& printer, QWidget*)
                         return 1;
                     }
                 }
+                // Nothing of this printer's is selected; another printer's form is no choice.
+                printer.setSelectedForm(QPageSize());
                 return 0;
             }
             added = true;

@@ -19,6 +19,8 @@ class PrintJobOutput : public PrintTarget {
 public:
     // Finishes the document; false when it could not be written or sent.
     virtual bool end() = 0;
+    // Why end() failed, to show the user; "" for the caller's own message.
+    virtual QString errorText() const { return {}; }
 };
 
 // The installed printers, what paper each takes, and where jobs go. The real one asks CUPS

@@ -180,7 +180,9 @@ TEST_F(Engine, EnvelopePaperOnAPrinterWithoutCustomSizes)
         QPageSize::PageSizeId paper;
     } cases[] = {
         {"its own C4 envelope size", {a4, envC4}, QPageSize::EnvelopeC4},
-        {"nothing near: the paper stays", {a4}, QPageSize::A4},
+        {"nothing near: the nearest, A4", {a4}, QPageSize::A4},
+        {"nothing near: the nearest, B4", {QPageSize(QPageSize::Letter), QPageSize(QPageSize::B4)}, QPageSize::B4},
+        {"no sizes listed: A4", {}, QPageSize::A4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,6 +195,50 @@ TEST_F(Engine, EnvelopePaperOnAPrinterWithoutCustomSizes)
         EXPECT_EQ(scope.backend->layouts[0].pageSize().id(), c.paper);
         EXPECT_EQ(scope.backend->layouts[0].orientation(), QPageLayout::Landscape);
         EXPECT_EQ(scope.backend->pages(), 2);
+        // The user is told before the job when the envelope's paper cannot be had.
+        const bool near = c.paper == QPageSize::EnvelopeC4;
+        EXPECT_EQ(folder.dialogs().messageCount(), near ? 0 : 1);
+        if (!near) {
+            const QString text = folder.dialogs().lastMessage()->text;
+            EXPECT_TRUE(text.contains(QStringLiteral("打印机“Office”不能使用信封的纸张"))) << qPrintable(text);
+            EXPECT_TRUE(text.contains(QPageSize(c.paper).name())) << qPrintable(text);
+        }
+        folder.dialogs().shown.clear();
+    }
+}
+
+TEST_F(Engine, ASwitchedPrinterDoesNotInheritTheEnvelopeForm)
+{
+    // Office takes custom sizes; Lobby only its own.
+    const struct {
+        const char* name;
+        QList<QPageSize> lobby;
+        QPageSize::PageSizeId paper;
+        int messages;
+    } cases[] = {
+        {"Lobby has A4 only", {QPageSize(QPageSize::A4)}, QPageSize::A4, 1},
+        {"Lobby has a C4 envelope", {QPageSize(QPageSize::A4), QPageSize(QPageSize::EnvelopeC4)}, QPageSize::EnvelopeC4, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePrinterScope scope;
+        scope.backend->names = {QStringLiteral("Office"), QStringLiteral("Lobby")};
+        scope.backend->noCustom = {QStringLiteral("Lobby")};
+        scope.backend->sizes[QStringLiteral("Lobby")] = c.lobby;
+        AppPrinter& printer = AppPrinter::instance();
+        folder.dialogs().shown.clear();
+        for (int kind : {3, 1}) { // ZL portrait, C4 landscape
+            SCOPED_TRACE(kind);
+            ASSERT_TRUE(printer.setCurrentPrinter(QStringLiteral("Office")));
+            job(kind, kind == 3 ? 1 : 2, 1);
+            ASSERT_TRUE(ModPreviewPrint::PrintEnvelopes());
+            EXPECT_EQ(scope.backend->layouts.last().pageSize().key(), QStringLiteral("Custom.229.1x324.1mm"));
+            ASSERT_TRUE(printer.setCurrentPrinter(QStringLiteral("Lobby")));
+            folder.dialogs().shown.clear();
+            ASSERT_TRUE(ModPreviewPrint::PrintEnvelopes());
+            EXPECT_EQ(scope.backend->layouts.last().pageSize().id(), c.paper);
+            EXPECT_EQ(folder.dialogs().messageCount(), c.messages);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "printing/prncustom.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QPageLayout>
 
 #include <memory>
@@ -16,6 +17,7 @@ public:
     QString defaultName = QStringLiteral("Office");
     QHash<QString, QList<QPageSize>> sizes;
     bool custom = true;
+    QStringList noCustom; // printers that take no custom size whatever custom says
     bool failBegin = false;
 
     int begins = 0;
@@ -26,7 +28,10 @@ public:
     QStringList printerNames() const override { return names; }
     QString defaultPrinter() const override { return defaultName; }
     QList<QPageSize> pageSizes(const QString& printer) const override { return sizes.value(printer); }
-    bool takesCustomSize(const QString&, const QSizeF&) const override { return custom; }
+    bool takesCustomSize(const QString& printer, const QSizeF&) const override
+    {
+        return custom && !noCustom.contains(printer);
+    }
 
     class Job : public PrintJobOutput {
     public:

@@ -11,10 +11,18 @@
 
 #include "platform/Dialogs.h"
 
+#include "printing/ModPrinted.h"
+
+#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -51,6 +59,185 @@ protected:
 
     TempProgramFolder folder;
 };
+
+// Characters that share their glyph with a radical in common CJK fonts, and everyday text.
+const char* const kCommonText[] = {
+    "一人士大女山工广文木生自行高民",
+    "女士先生人民路工业大道文化广场木材行高新区",
+    "北京市朝阳区建国门外大街一号",
+    "深圳市南山区科技园南区高新三道九号",
+    "上海浦江贸易有限公司欧阳建国李秀英",
+    "长江黄河见风走金门马鱼鸟鹿麦麻黄黍黑鼎鼓鼠鼻齐齿龙龟",
+    "收件人李秀英女士邮政编码",
+};
+
+TEST_F(PdfPrinter, TextLayerHoldsTheCharactersPrinted)
+{
+    auto* backend = dynamic_cast<QtPrinterBackend*>(&AppPrinter::instance().backend());
+    ASSERT_TRUE(backend);
+    const QString pdf = folder.file(QStringLiteral("table.pdf"));
+    backend->setPdfFile(pdf);
+    QString error;
+    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    auto job = backend->begin(AppPrinter::PdfPrinterName(), layout, nullptr, &error);
+    ASSERT_TRUE(job) << qPrintable(error);
+    double y = 1000;
+    QStringList expected;
+    for (const char* face : {"宋体", "黑体", "楷体_GB2312", "Tahoma", ""}) {
+        for (const char* line : kCommonText) {
+            job->setFont(QString::fromUtf8(face), 12, false, false);
+            job->drawText(1000, y, QString::fromUtf8(line));
+            expected << QString::fromUtf8(line).remove(QLatin1Char(' '));
+            y += 360;
+        }
+    }
+    ASSERT_TRUE(job->end()) << qPrintable(job->errorText());
+    backend->setPdfFile(QString());
+
+    QStringList lines = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& l : lines)
+        l.remove(QRegularExpression(QStringLiteral("\\s")));
+    lines.removeAll(QString());
+    EXPECT_EQ(lines.join(QLatin1Char('\n')), expected.join(QLatin1Char('\n')));
+    // The mended file is still one that a reader takes whole.
+    EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {pdf}).contains(QStringLiteral("Pages:")));
+}
+
+TEST_F(PdfPrinter, TypedNameGetsTheSuffixBeforeTheReplaceQuestion)
+{
+    const struct {
+        const char* name;
+        int answer;      // to "replace?"
+        bool printed;
+    } cases[] = {
+        {"keep the file", MsgBox::No, false},
+        {"replace it", MsgBox::Yes, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.dialogs().shown.clear();
+        folder.write(QStringLiteral("信封.pdf"), "old");
+        folder.dialogs().fileAnswers << folder.file(QStringLiteral("信封"));
+        folder.dialogs().messageAnswers << c.answer;
+        EXPECT_EQ(ModPreviewPrint::PrintEnvelopes(), c.printed);
+        ASSERT_GE(folder.dialogs().shown.size(), 2);
+        const auto& asked = folder.dialogs().shown[1];
+        EXPECT_EQ(asked.kind, QStringLiteral("message"));
+        EXPECT_TRUE(asked.text.contains(QStringLiteral("信封.pdf"))) << qPrintable(asked.text);
+        EXPECT_EQ(asked.buttons(), MsgBox::YesNo);
+        if (c.printed) {
+            EXPECT_TRUE(folder.read(QStringLiteral("信封.pdf")).startsWith("%PDF-"));
+        } else {
+            // Back to the file dialog, which is cancelled.
+            ASSERT_EQ(folder.dialogs().shown.size(), 3);
+            EXPECT_EQ(folder.dialogs().shown[2].kind, QStringLiteral("save"));
+            EXPECT_EQ(folder.read(QStringLiteral("信封.pdf")), QByteArray("old"));
+        }
+        EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("信封"))));
+    }
+}
+
+// A folder whose file system is full: a small tmpfs where mounting is allowed, else a file
+// size limit for this process while the job runs.
+class FullDisk {
+public:
+    explicit FullDisk(const QString& dir) : m_dir(dir)
+    {
+        QDir().mkpath(dir);
+        QProcess mount;
+        mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                              QStringLiteral("size=64k"), QStringLiteral("tmpfs"), dir});
+        m_mounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+    }
+    ~FullDisk()
+    {
+        unlimit();
+        if (m_mounted)
+            QProcess::execute(QStringLiteral("umount"), {m_dir});
+    }
+    bool mounted() const { return m_mounted; }
+    // Fills the disk, leaving a few KiB (or sets the limit).
+    bool fill()
+    {
+        if (m_mounted) {
+            QFile filler(m_dir + QStringLiteral("/filler"));
+            if (!filler.open(QIODevice::WriteOnly))
+                return false;
+            const QByteArray block(1024, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+            filler.close();
+            QFile::resize(filler.fileName(), std::max<qint64>(0, QFileInfo(filler).size() - 4096));
+            return true;
+        }
+#ifdef Q_OS_LINUX
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{};
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        lim.rlim_cur = 4096;
+        lim.rlim_max = m_old.rlim_max;
+        m_limited = setrlimit(RLIMIT_FSIZE, &lim) == 0;
+        return m_limited;
+#else
+        return false;
+#endif
+    }
+    void unlimit()
+    {
+#ifdef Q_OS_LINUX
+        if (m_limited)
+            setrlimit(RLIMIT_FSIZE, &m_old);
+        m_limited = false;
+#endif
+    }
+
+private:
+    QString m_dir;
+    bool m_mounted = false;
+    bool m_limited = false;
+#ifdef Q_OS_LINUX
+    rlimit m_old{};
+#endif
+};
+
+TEST_F(PdfPrinter, AFullDiskIsAFailedJobWithNoHistory)
+{
+    const struct {
+        const char* name;
+        QByteArray before; // "" no file before
+    } cases[] = {
+        {"new file", QByteArray()},
+        {"file replaced", QByteArray("%PDF-1.4 the old envelopes")},
+    };
+    ModPrinted::setClock([] { return QDate(2024, 3, 5); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FullDisk disk(folder.file(QStringLiteral("full")));
+        const QString pdf = folder.file(QStringLiteral("full/out.pdf"));
+        if (!c.before.isEmpty())
+            folder.write(QStringLiteral("full/out.pdf"), c.before);
+        ASSERT_TRUE(disk.fill());
+        folder.dialogs().shown.clear();
+        folder.dialogs().fileAnswers << pdf;
+        const bool printed = ModPreviewPrint::PrintEnvelopes();
+        disk.unlimit();
+        if (printed)
+            ModPrinted::SavePrinted();
+        EXPECT_FALSE(printed);
+        ASSERT_EQ(folder.dialogs().messageCount(), 1);
+        EXPECT_TRUE(folder.dialogs().lastMessage()->text.contains(QStringLiteral("没有写完整")))
+            << qPrintable(folder.dialogs().lastMessage()->text);
+        EXPECT_EQ(ModMain::get().DbConn->scalar(QStringLiteral("select count(*) from prnted")).toInt(), 0);
+        if (c.before.isEmpty())
+            EXPECT_FALSE(QFile::exists(pdf));
+        else
+            EXPECT_EQ(folder.read(QStringLiteral("full/out.pdf")), c.before);
+        const QStringList left = QDir(folder.file(QStringLiteral("full"))).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_FALSE(left.join(' ').contains(QStringLiteral(".envprint-"))) << qPrintable(left.join(' '));
+    }
+    ModPrinted::setClock(nullptr);
+}
 
 TEST_F(PdfPrinter, C4LandscapeJobGivesTwoEnvelopePages)
 {

@@ -1,0 +1,315 @@
+#include "PdfTextLayer.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QMap>
+#include <QRawFont>
+#include <QRegularExpression>
+
+#include <vector>
+
+namespace {
+QFont cmapKey(const QFont& font)
+{
+    // The character map does not depend on the size.
+    QFont f(font);
+    f.setPointSize(12);
+    return f;
+}
+
+// For every BMP code point the font's glyph, and for every glyph the lowest code point of it.
+struct CharMap {
+    std::vector<quint32> glyphOf;
+    QHash<quint32, char32_t> firstOf;
+
+    explicit CharMap(const QRawFont& raw) : glyphOf(0x10000, 0)
+    {
+        if (!raw.isValid())
+            return;
+        std::vector<QChar> all(0x10000);
+        for (char32_t uc = 0; uc < 0x10000; ++uc)
+            all[uc] = (uc >= 0xD800 && uc <= 0xDFFF) ? QChar(0) : QChar(static_cast<char16_t>(uc));
+        int n = 0x10000;
+        if (!raw.glyphIndexesForChars(all.data(), 0x10000, glyphOf.data(), &n))
+            glyphOf.assign(0x10000, 0);
+        for (char32_t uc = 1; uc < 0x10000; ++uc) {
+            const quint32 g = glyphOf[uc];
+            if (g != 0 && !firstOf.contains(g))
+                firstOf.insert(g, uc);
+        }
+    }
+};
+} // namespace
+
+void PdfTextRecord::add(const QFont& font, const QString& text)
+{
+    const QFont key = cmapKey(font);
+    qsizetype i = m_fonts.indexOf(key);
+    if (i < 0) {
+        m_fonts.append(key);
+        m_chars.append(QSet<char32_t>());
+        i = m_fonts.size() - 1;
+    }
+    for (char32_t c : text.toUcs4())
+        m_chars[i].insert(c);
+}
+
+QHash<char32_t, char32_t> PdfTextRecord::aliases() const
+{
+    QSet<char32_t> drawn;
+    for (const auto& set : m_chars)
+        drawn.unite(set);
+    QHash<char32_t, char32_t> out;
+    QSet<char32_t> ambiguous;
+    for (qsizetype i = 0; i < m_fonts.size(); ++i) {
+        const QRawFont primary = QRawFont::fromFont(m_fonts[i]);
+        const QRawFont cjk = QRawFont::fromFont(m_fonts[i], QFontDatabase::SimplifiedChinese);
+        const CharMap first(primary);
+        std::unique_ptr<CharMap> fallback;
+        for (char32_t c : m_chars[i]) {
+            if (c >= 0x10000)
+                continue;
+            const CharMap* map = &first;
+            if (first.glyphOf[c] == 0) {
+                if (!fallback)
+                    fallback = std::make_unique<CharMap>(cjk);
+                map = fallback.get();
+            }
+            const quint32 g = map->glyphOf[c];
+            const char32_t named = map->firstOf.value(g, c);
+            if (g == 0 || named == c || drawn.contains(named))
+                continue;
+            if (out.contains(named) && out.value(named) != c)
+                ambiguous.insert(named);
+            out.insert(named, c);
+        }
+    }
+    for (char32_t a : ambiguous)
+        out.remove(a);
+    return out;
+}
+
+namespace {
+QString fromHex(const QByteArray& hex)
+{
+    const QByteArray bytes = QByteArray::fromHex(hex);
+    QString s;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        s.append(QChar(static_cast<char16_t>((uchar(bytes[i]) << 8) | uchar(bytes[i + 1]))));
+    return s;
+}
+
+QByteArray toHex(const QString& s)
+{
+    QByteArray out;
+    for (QChar c : s)
+        out += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+    return out;
+}
+
+// The entries of a CMap's bfchar and bfrange blocks; false when it holds a form not read here.
+bool parseCMap(const QByteArray& cmap, QMap<uint, QString>& out)
+{
+    static const QRegularExpression block(QStringLiteral("begin(bfchar|bfrange)(.*?)end\\1"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression token(QStringLiteral("<([0-9A-Fa-f]*)>|\\[|\\]"));
+    const QString text = QString::fromLatin1(cmap);
+    auto blocks = block.globalMatch(text);
+    while (blocks.hasNext()) {
+        const auto b = blocks.next();
+        const bool range = b.captured(1) == QLatin1String("bfrange");
+        QList<QString> toks;
+        auto it = token.globalMatch(b.captured(2));
+        while (it.hasNext())
+            toks << it.next().captured(0);
+        qsizetype i = 0;
+        auto hexAt = [&](qsizetype k) { return toks[k].mid(1, toks[k].size() - 2).toLatin1(); };
+        while (i < toks.size()) {
+            if (!range) {
+                if (i + 1 >= toks.size() || !toks[i].startsWith('<') || !toks[i + 1].startsWith('<'))
+                    return false;
+                out.insert(hexAt(i).toUInt(nullptr, 16), fromHex(hexAt(i + 1)));
+                i += 2;
+                continue;
+            }
+            if (i + 2 >= toks.size() || !toks[i].startsWith('<') || !toks[i + 1].startsWith('<'))
+                return false;
+            const uint lo = hexAt(i).toUInt(nullptr, 16);
+            const uint hi = hexAt(i + 1).toUInt(nullptr, 16);
+            if (hi < lo || hi - lo > 0xFFFF)
+                return false;
+            if (toks[i + 2] == QLatin1String("[")) {
+                qsizetype k = i + 3;
+                for (uint cid = lo; cid <= hi; ++cid, ++k) {
+                    if (k >= toks.size() || !toks[k].startsWith('<'))
+                        return false;
+                    out.insert(cid, fromHex(hexAt(k)));
+                }
+                if (k >= toks.size() || toks[k] != QLatin1String("]"))
+                    return false;
+                i = k + 1;
+            } else {
+                QString dst = fromHex(hexAt(i + 2));
+                if (dst.isEmpty())
+                    return false;
+                for (uint cid = lo; cid <= hi; ++cid) {
+                    out.insert(cid, dst);
+                    dst[dst.size() - 1] = QChar(static_cast<char16_t>(dst.back().unicode() + 1));
+                }
+                i += 3;
+            }
+        }
+    }
+    return true;
+}
+
+QByteArray writeCMap(const QMap<uint, QString>& entries)
+{
+    QByteArray out = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                     "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                     "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                     "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    QList<uint> cids = entries.keys();
+    for (qsizetype start = 0; start < cids.size(); start += 100) {
+        const qsizetype n = std::min<qsizetype>(100, cids.size() - start);
+        out += QByteArray::number(n) + " beginbfchar\n";
+        for (qsizetype k = start; k < start + n; ++k) {
+            out += '<' + QByteArray::number(cids[k], 16).rightJustified(4, '0').toUpper() + "> <"
+                   + toHex(entries.value(cids[k])) + ">\n";
+        }
+        out += "endbfchar\n";
+    }
+    out += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    return out;
+}
+
+// The body of object num's stream, inflated; empty when not found or not readable.
+QByteArray streamOf(const QByteArray& pdf, int num)
+{
+    const QRegularExpression head(QStringLiteral("(?:^|[\\r\\n])%1 0 obj\\s*<<(.*?)>>\\s*stream\\r?\\n").arg(num),
+                                  QRegularExpression::DotMatchesEverythingOption);
+    QRegularExpressionMatch m;
+    const QString latin = QString::fromLatin1(pdf);
+    qsizetype from = 0;
+    QRegularExpressionMatch last;
+    while ((m = head.match(latin, from)).hasMatch()) {
+        last = m;
+        from = m.capturedEnd();
+    }
+    if (!last.hasMatch())
+        return {};
+    const qsizetype start = last.capturedEnd();
+    qsizetype end = pdf.indexOf("endstream", start);
+    if (end < 0)
+        return {};
+    while (end > start && (pdf[end - 1] == '\n' || pdf[end - 1] == '\r'))
+        --end;
+    QByteArray body = pdf.mid(start, end - start);
+    const QString dict = last.captured(1);
+    if (dict.contains(QLatin1String("/Filter"))) {
+        if (!dict.contains(QLatin1String("/FlateDecode")) || dict.contains(QLatin1String("/DecodeParms")))
+            return {};
+        const qsizetype guess = std::min<qsizetype>(body.size() * 16, 64 * 1024 * 1024);
+        QByteArray withSize(4, '\0');
+        withSize[0] = char((guess >> 24) & 0xFF);
+        withSize[1] = char((guess >> 16) & 0xFF);
+        withSize[2] = char((guess >> 8) & 0xFF);
+        withSize[3] = char(guess & 0xFF);
+        body = qUncompress(withSize + body);
+    }
+    return body;
+}
+
+qsizetype lastStartXref(const QByteArray& pdf)
+{
+    static const QRegularExpression re(QStringLiteral("startxref\\s+(\\d+)\\s*%%EOF\\s*$"));
+    const auto m = re.match(QString::fromLatin1(pdf.right(64)));
+    return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+}
+} // namespace
+
+bool PdfFile::isWhole(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray pdf = f.readAll();
+    if (f.error() != QFileDevice::NoError || !pdf.startsWith("%PDF-"))
+        return false;
+    const qsizetype xref = lastStartXref(pdf);
+    return xref > 0 && xref < pdf.size() && pdf.mid(xref, 4) == "xref";
+}
+
+bool PdfFile::mendTextMaps(const QString& path, const QHash<char32_t, char32_t>& aliases)
+{
+    if (aliases.isEmpty())
+        return true;
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray pdf = in.readAll();
+    in.close();
+    const qsizetype prev = lastStartXref(pdf);
+    if (prev <= 0)
+        return false;
+
+    QSet<int> maps;
+    static const QRegularExpression ref(QStringLiteral("/ToUnicode\\s+(\\d+)\\s+0\\s+R"));
+    auto refs = ref.globalMatch(QString::fromLatin1(pdf));
+    while (refs.hasNext())
+        maps.insert(refs.next().captured(1).toInt());
+
+    QByteArray update;
+    QList<QPair<int, qsizetype>> offsets;
+    QList<int> sorted(maps.begin(), maps.end());
+    std::sort(sorted.begin(), sorted.end());
+    for (int num : sorted) {
+        QMap<uint, QString> entries;
+        if (!parseCMap(streamOf(pdf, num), entries))
+            continue;
+        bool changed = false;
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            const QList<uint> cps = it.value().toUcs4();
+            if (cps.size() == 1 && aliases.contains(cps[0])) {
+                const char32_t to = aliases.value(cps[0]);
+                it.value() = QString::fromUcs4(&to, 1);
+                changed = true;
+            }
+        }
+        if (!changed)
+            continue;
+        const QByteArray cmap = writeCMap(entries);
+        offsets.append({num, pdf.size() + update.size() + 1});
+        update += '\n' + QByteArray::number(num) + " 0 obj\n<< /Length " + QByteArray::number(cmap.size())
+                  + " >>\nstream\n" + cmap + "\nendstream\nendobj\n";
+    }
+    if (offsets.isEmpty())
+        return true;
+
+    // The trailer of the update repeats the previous one and points back to it.
+    static const QRegularExpression trailer(QStringLiteral("trailer\\s*<<(.*?)>>\\s*startxref"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    QRegularExpressionMatch t;
+    auto all = trailer.globalMatch(QString::fromLatin1(pdf));
+    while (all.hasNext())
+        t = all.next();
+    if (!t.hasMatch())
+        return false;
+    QString dict = t.captured(1);
+    dict.remove(QRegularExpression(QStringLiteral("/Prev\\s+\\d+")));
+
+    const qsizetype xref = pdf.size() + update.size();
+    update += "xref\n";
+    for (const auto& [num, at] : offsets) {
+        update += QByteArray::number(num) + " 1\n" + QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
+    }
+    update += "trailer\n<<" + dict.trimmed().toLatin1() + "\n/Prev " + QByteArray::number(prev) + "\n>>\nstartxref\n"
+              + QByteArray::number(xref) + "\n%%EOF\n";
+
+    QFile out(path);
+    if (!out.open(QIODevice::Append))
+        return false;
+    const bool written = out.write(update) == update.size() && out.flush();
+    out.close();
+    return written && out.error() == QFileDevice::NoError && QFile(path).size() == pdf.size() + update.size();
+}

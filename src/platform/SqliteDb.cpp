@@ -307,7 +307,8 @@ void SqliteDb::backupTo(const QString& file) const
     }
     sqlite3_close(dest);
     if (rc != SQLITE_DONE) {
-        QFile::remove(file);
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(file + QLatin1String(suffix));
         throw RuntimeError(kProviderError, QStringLiteral("SQLite"), file + QStringLiteral(": ") + message);
     }
 }

@@ -1,7 +1,10 @@
 #include "Database.h"
 
 #include "platform/AppPaths.h"
+#include "platform/DiskFile.h"
 #include "platform/RuntimeError.h"
+
+#include <sqlite3.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -69,6 +72,38 @@ QString QueryResult::text(int row, const QString& name) const
 QString Database::defaultPath()
 {
     return AppPaths::file(QStringLiteral("post.mdb"));
+}
+
+QString Database::templatePath()
+{
+    return AppPaths::file(QStringLiteral("template/post.mdb"));
+}
+
+Database::OpenFault Database::openFault(const QString& path, QString* why)
+{
+    const QString file = AppPaths::normalize(path);
+    if (!QFileInfo(file).isFile()) {
+        setWhy(why, file + QStringLiteral(": no such file"));
+        return OpenFault::Missing;
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QString text;
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        char* err = nullptr;
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master; PRAGMA quick_check", nullptr, nullptr, &err);
+        text = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(err);
+    } else {
+        text = QString::fromUtf8(sqlite3_errstr(rc));
+    }
+    sqlite3_close(db);
+    setWhy(why, file + QStringLiteral(": ") + text);
+    const int primary = rc & 0xFF;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || DiskFile::lockedByOther(file))
+        return OpenFault::Locked;
+    return OpenFault::Damaged;
 }
 
 QString Database::likeEscape(const QString& text)

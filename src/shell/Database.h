@@ -31,6 +31,15 @@ class Database {
 public:
     // The program folder's post.mdb.
     static QString defaultPath();
+    // The shipped template a new book is copied from: tables, one empty users row and the
+    // postal-code rows. The build refreshes it; nothing writes to it.
+    static QString templatePath();
+
+    // Why a book that open() refused cannot be opened.
+    enum class OpenFault { Missing, Locked, Damaged };
+    // Tells a file another program holds (SQLite busy or locked, or a lock on the file) from a
+    // missing or damaged one. why receives SQLite's text for the log.
+    static OpenFault openFault(const QString& path, QString* why = nullptr);
     // Opens an existing database for reading and writing; it must pass isValidFile's checks.
     static std::shared_ptr<Database> open(const QString& path);
     static std::shared_ptr<Database> openDefault() { return open(defaultPath()); }

@@ -8,13 +8,18 @@
 
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
+#include "platform/DiskFile.h"
 #include "platform/FileOps.h"
 #include "platform/RuntimeError.h"
 #include "platform/SqliteDb.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QtDebug>
 
 #include <filesystem>
 #include <system_error>
@@ -73,10 +78,74 @@ qint64 rowCount(SqliteDb& db, const char* table)
     return st.step() ? st.column(0).toLongLong() : -1;
 }
 
+const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// Removes a database file and the journal files SQLite keeps beside it.
+void removeWithJournals(const QString& file)
+{
+    QFile::remove(file);
+    for (const char* suffix : kJournalSuffixes)
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+// A new scratch name beside target: target, ".tmp", six letters or digits.
+QString scratchBeside(const QString& target)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (;;) {
+        QString name = target + QStringLiteral(".tmp");
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+}
+
+[[noreturn]] void fail(const QString& why)
+{
+    throw RuntimeError(-2147467259L, QStringLiteral("DbMaintenance"), why);
+}
+
+// Puts the checked file scratch in place of target: journals left beside target belong to
+// the old file and must not be applied to the new one.
+void putInPlace(const QString& scratch, const QString& target)
+{
+    if (!DiskFile::sync(scratch))
+        fail(scratch + QStringLiteral(": cannot flush"));
+    for (const char* suffix : kJournalSuffixes)
+        QFile::remove(target + QLatin1String(suffix));
+    replaceFile(scratch, target);
+    DiskFile::syncFolder(QFileInfo(target).absolutePath());
+}
+
+// Copies the database source through SQLite (rows still in a -wal beside it come along) into
+// a scratch file beside target, checks the copy and puts it in place of target. On failure
+// target is untouched and the scratch file is gone.
+void installCopy(const QString& source, const QString& target, const char* step)
+{
+    const QString scratch = scratchBeside(target);
+    try {
+        {
+            SqliteDb from(source, SqliteDb::Mode::ReadOnly);
+            from.backupTo(scratch);
+        }
+        failAt(step);
+        QString why;
+        if (QFileInfo(scratch).size() <= 0)
+            fail(scratch + QStringLiteral(": empty copy"));
+        if (!Database::isValidFile(scratch, &why))
+            fail(scratch + QStringLiteral(": ") + why);
+        putInPlace(scratch, target);
+    } catch (...) {
+        removeWithJournals(scratch);
+        throw;
+    }
+}
+
 // Writes a snapshot of the live database to target through a scratch file beside it.
 void snapshotTo(const QString& target)
 {
-    const QString scratch = target + QStringLiteral(".part");
+    const QString scratch = scratchBeside(target);
     try {
         failAt("backup.copy");
         ModMain& m = ModMain::get();
@@ -86,9 +155,12 @@ void snapshotTo(const QString& target)
             SqliteDb source(livePath(), SqliteDb::Mode::ReadOnly);
             source.backupTo(scratch);
         }
+        if (!DiskFile::sync(scratch))
+            fail(scratch + QStringLiteral(": cannot flush"));
         replaceFile(scratch, target);
+        DiskFile::syncFolder(QFileInfo(target).absolutePath());
     } catch (...) {
-        QFile::remove(scratch);
+        removeWithJournals(scratch);
         throw;
     }
 }
@@ -113,13 +185,141 @@ Result backupInto(const QString& folderText, FileOps::Overwrite mode, QWidget* p
             throw RuntimeError(-2147467259L, QStringLiteral("DbMaintenance"), folder);
         snapshotTo(target);
         return Result::Done;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qWarning("Backup into %s failed: %s", qUtf8Printable(folder), e.what());
         showFailed(parent);
         return Result::Failed;
     }
 }
 
+// The name a damaged post.mdb is kept under: the restore window takes it (it ends in "mdb").
+QString keptName()
+{
+    return AppPaths::file(QStringLiteral("post-damaged-%1.mdb")
+                              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"))));
+}
+
+// Moves the damaged book (and a journal of it) aside under kept.
+bool keepDamaged(const QString& path, const QString& kept, QWidget* parent)
+{
+    if (QFile::rename(path, kept)) {
+        if (QFileInfo::exists(path + QStringLiteral("-journal")))
+            QFile::rename(path + QStringLiteral("-journal"), kept + QStringLiteral("-journal"));
+        return true;
+    }
+    qWarning("Cannot rename %s to %s", qUtf8Printable(path), qUtf8Printable(kept));
+    Dialogs::instance().message(parent, QStringLiteral("无法给损坏的地址数据库 post.mdb 改名，程序将退出。"),
+                                MsgBox::OKOnly | MsgBox::Critical, tip());
+    return false;
+}
+
+void putBack(const QString& kept, const QString& path)
+{
+    if (!QFileInfo::exists(path) && QFile::rename(kept, path) && QFileInfo::exists(kept + QStringLiteral("-journal")))
+        QFile::rename(kept + QStringLiteral("-journal"), path + QStringLiteral("-journal"));
+}
+
+bool newBook(QWidget* parent)
+{
+    try {
+        CreateFromTemplate();
+        return true;
+    } catch (const std::exception& e) {
+        qWarning("Cannot make a new post.mdb: %s", e.what());
+        Dialogs::instance().message(parent, QStringLiteral("无法新建地址数据库，程序将退出。"),
+                                    MsgBox::OKOnly | MsgBox::Critical, tip());
+        return false;
+    }
+}
+
+void warnReadOnly(QWidget* parent)
+{
+    const QFileInfo book(livePath()), folder(AppPaths::programFolder());
+    if (book.isWritable() && folder.isWritable())
+        return;
+    qWarning("Read-only: %s %s", qUtf8Printable(book.isWritable() ? folder.absoluteFilePath() : book.absoluteFilePath()),
+             book.isWritable() ? "(folder)" : "(book)");
+    Dialogs::instance().message(parent,
+                                QStringLiteral("程序目录或地址数据库 post.mdb 是只读的，对地址和设置的修改将无法保存。\n\n"
+                                               "请检查程序目录的写入权限。"),
+                                MsgBox::OKOnly | MsgBox::Exclamation, tip());
+}
+
 } // namespace
+
+void CreateFromTemplate()
+{
+    const QString live = livePath();
+    if (QFileInfo::exists(live))
+        fail(live + QStringLiteral(": file exists"));
+    const QString shipped = Database::templatePath();
+    if (!QFileInfo(shipped).isFile())
+        fail(shipped + QStringLiteral(": no template"));
+    installCopy(shipped, live, "create.copy");
+    ModMain::get().BookCreatedThisRun = true;
+}
+
+bool OpenAtStartup(const std::function<QString()>& choose, QWidget* parent)
+{
+    ModMain& m = ModMain::get();
+    const QString path = livePath();
+    for (;;) {
+        try {
+            m.DbConn = Database::open(path);
+            warnReadOnly(parent);
+            return true;
+        } catch (const std::exception& e) {
+            qWarning("Cannot open %s: %s", qUtf8Printable(path), e.what());
+        }
+        QString why;
+        const Database::OpenFault fault = Database::openFault(path, &why);
+        qWarning("%s", qUtf8Printable(why));
+        Dialogs& d = Dialogs::instance();
+        if (fault == Database::OpenFault::Locked) {
+            const int answer = d.message(parent,
+                                         QStringLiteral("地址数据库 post.mdb 正被其他程序使用，暂时无法打开。\n\n"
+                                                        "请关闭使用它的程序后点“重试”，或点“取消”退出本程序。"),
+                                         MsgBox::RetryCancel | MsgBox::Exclamation, tip());
+            if (answer == MsgBox::Retry)
+                continue;
+            return false;
+        }
+        if (fault == Database::OpenFault::Missing) {
+            if (d.message(parent, QStringLiteral("程序目录中没有地址数据库 post.mdb。\n\n是否新建一个空的地址数据库？"),
+                          MsgBox::YesNo | MsgBox::Exclamation, tip()) != MsgBox::Yes
+                || !newBook(parent))
+                return false;
+            continue;
+        }
+        const QString kept = keptName();
+        if (d.message(parent, QStringLiteral("地址数据库 post.mdb 已损坏，无法打开。\n\n是否从备份恢复？"),
+                      MsgBox::YesNo | MsgBox::Exclamation, tip()) == MsgBox::Yes) {
+            const QString chosen = AppPaths::normalize((choose ? choose() : QString()).trimmed());
+            if (!chosen.isEmpty()) {
+                if (!Database::isValidFile(chosen)) {
+                    d.message(parent, QStringLiteral("没有可用的数据库!!!"), MsgBox::Exclamation, tip());
+                    continue;
+                }
+                if (!keepDamaged(path, kept, parent))
+                    return false;
+                if (InstallDatabase(chosen, parent) != Result::Done)
+                    putBack(kept, path);
+                continue;
+            }
+        }
+        if (d.message(parent,
+                      QStringLiteral("是否新建一个空的地址数据库？损坏的文件将改名为 %1 保留。")
+                          .arg(QFileInfo(kept).fileName()),
+                      MsgBox::YesNo | MsgBox::Exclamation, tip()) != MsgBox::Yes)
+            return false;
+        if (!keepDamaged(path, kept, parent))
+            return false;
+        if (!newBook(parent)) {
+            putBack(kept, path);
+            return false;
+        }
+    }
+}
 
 void setFailureHook(std::function<bool(const QString& step)> fail)
 {
@@ -186,12 +386,9 @@ Result InstallDatabase(const QString& file, QWidget* parent)
     const QString live = livePath();
     if (!sameFile(source, live)) {
         try {
-            failAt("restore.copy");
-            // A journal left beside the old file must not be applied to the new one.
-            QFile::remove(live + QStringLiteral("-journal"));
-            if (FileOps::copyFile(source, live, FileOps::Overwrite::Silent, parent) != FileOps::CopyResult::Done)
-                throw RuntimeError(-2147467259L, QStringLiteral("DbMaintenance"), live);
-        } catch (const std::exception&) {
+            installCopy(source, live, "restore.copy");
+        } catch (const std::exception& e) {
+            qWarning("Restore from %s failed: %s", qUtf8Printable(source), e.what());
             showFailed(parent);
             return Result::Failed;
         }
@@ -231,7 +428,7 @@ int CompactDb(const QString& path, QWidget* parent)
     const QString scratch = AppPaths::file(QStringLiteral("post1.mdb"));
     CloseDatabase();
     try {
-        QFile::remove(scratch);
+        removeWithJournals(scratch);
         qint64 before[4] = {};
         const char* tables[4] = {"post", "users", "pcode", "prnted"};
         {
@@ -255,9 +452,10 @@ int CompactDb(const QString& path, QWidget* parent)
                                        QStringLiteral("rows lost in %1").arg(QLatin1String(tables[i])));
         }
         failAt("compact.replace");
-        replaceFile(scratch, target);
-    } catch (const std::exception&) {
-        QFile::remove(scratch);
+        putInPlace(scratch, target);
+    } catch (const std::exception& e) {
+        qWarning("Compaction of %s failed: %s", qUtf8Printable(target), e.what());
+        removeWithJournals(scratch);
         showFailed(parent);
         return 1;
     }
@@ -279,12 +477,44 @@ Result BackupDatabase(const QString& folder, QWidget* parent)
                                     QStringLiteral("路径"));
         return Result::Refused;
     }
+    if (QDir::isRelativePath(AppPaths::normalize(folder.trimmed()))) {
+        Dialogs::instance().message(parent,
+                                    QStringLiteral("备份路径必须是完整的文件夹路径（以 / 开头），请重新选择。"),
+                                    MsgBox::Critical, QStringLiteral("路径"));
+        return Result::Refused;
+    }
     return backupInto(folder, FileOps::Overwrite::Ask, parent);
 }
 
 Result ExitBackup(QWidget* parent)
 {
-    return backupInto(AppPaths::file(QStringLiteral("dbbackup")), FileOps::Overwrite::Silent, parent);
+    const QString folder = AppPaths::file(QStringLiteral("dbbackup"));
+    if (ModMain::get().BookCreatedThisRun && QFileInfo::exists(QDir(folder).filePath(QStringLiteral("post.mdb")))) {
+        qWarning("Exit backup skipped: post.mdb was made new in this run; the older backup stays");
+        return Result::Nothing;
+    }
+    return backupInto(folder, FileOps::Overwrite::Silent, parent);
+}
+
+void RemoveLeftovers()
+{
+    // Scratch files of this program (post.mdb.tmpXXXXXX, post1.mdb) and of earlier versions'
+    // file copies (post.mdb.XXXXXX); six lower-case letters are a user's own name
+    // ("post.mdb.backup") and stay.
+    static const QRegularExpression scratch(
+        QStringLiteral("^(post\\.mdb\\.(tmp)?[A-Za-z0-9]{6}|post1\\.mdb)(-journal|-wal|-shm)?$"));
+    static const QRegularExpression word(QStringLiteral("^post\\.mdb\\.[a-z]{6}$"));
+    for (const QString& folder : {AppPaths::programFolder(), AppPaths::file(QStringLiteral("dbbackup"))}) {
+        const QDir dir(folder);
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+            if (!scratch.match(name).hasMatch() || word.match(name).hasMatch())
+                continue;
+            if (QFile::remove(dir.filePath(name)))
+                qInfo("Removed the leftover %s", qUtf8Printable(dir.filePath(name)));
+            else
+                qWarning("Cannot remove the leftover %s", qUtf8Printable(dir.filePath(name)));
+        }
+    }
 }
 
 } // namespace DbMaintenance

@@ -50,14 +50,31 @@ int CompactDb(const QString& path, QWidget* parent = nullptr);
 // CompactDb on the program folder's post.mdb, then DbRestart.
 Result CompactDatabase(QWidget* parent = nullptr);
 
-// The backup window's copy: "请选择或创建需要备份的路径" for an empty folder; otherwise a
+// The backup window's copy: "请选择或创建需要备份的路径" for an empty folder, a message for a
+// relative one; otherwise a
 // consistent snapshot of post.mdb written as post.mdb into folder (created when missing),
 // asking before an existing copy is replaced. A backup onto the live file is refused.
 Result BackupDatabase(const QString& folder, QWidget* parent = nullptr);
-// The backup when the main window closes: into dbbackup, replacing the old copy silently.
+// The backup when the main window closes: into dbbackup, replacing the old copy silently;
+// nothing when post.mdb was made new in this run and dbbackup holds an older copy.
 Result ExitBackup(QWidget* parent = nullptr);
 
-// Tests: fail(step) returning true makes that step fail. Steps: "restore.copy",
+// Start-up: removes the scratch files an interrupted backup, compaction or restore left in
+// the program folder and in dbbackup (never post.mdb's own journal).
+void RemoveLeftovers();
+
+// Start-up: opens the program folder's post.mdb as DbConn. A book another program holds is
+// told, then retried or given up; a damaged book is offered the restore (choose() shows the
+// restore window and returns the chosen file, "" for none) and then a new book from the
+// template, the damaged file kept under a name ending in ".mdb"; a missing book is offered a
+// new one. A read-only book or program folder is told. False when start-up should end.
+bool OpenAtStartup(const std::function<QString()>& choose, QWidget* parent = nullptr);
+// Makes the program folder's post.mdb (which must not exist) from the shipped template.
+// Throws RuntimeError when that fails; nothing is left behind then.
+void CreateFromTemplate();
+
+// Tests: fail(step) returning true makes that step fail. Steps: "restore.copy" (after the
+// copy is written, before it is checked),
 // "compact.vacuum", "compact.check", "compact.replace", "backup.copy". nullptr clears it.
 void setFailureHook(std::function<bool(const QString& step)> fail);
 

@@ -48,6 +48,8 @@ struct ModMain {
     // The database connection and the address recordset behind the main list.
     std::shared_ptr<Database> DbConn;
     std::shared_ptr<AddressRecordset> PostRs;
+    // True when this run made post.mdb anew (the exit backup then keeps the older backup).
+    bool BookCreatedThisRun = false;
     // The main window's copies of sort/value and sort/name, read once at load; DbRestart
     // reopens PostRs with them.
     int SortByColumn = 0;

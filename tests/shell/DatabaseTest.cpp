@@ -169,7 +169,7 @@ TEST(SenderStoreTest, EmptyTableGetsOneRow)
 
 TEST(TemplateDatabase, BuiltIntoTheProgramFolderWithLookupRows)
 {
-    const QString path = QDir(QStringLiteral(ENVPRINT_BIN_DIR)).filePath("post.mdb");
+    const QString path = QDir(QStringLiteral(ENVPRINT_BIN_DIR)).filePath("template/post.mdb");
     ASSERT_TRUE(QFile::exists(path));
     ASSERT_TRUE(Database::isValidFile(path));
     SqliteDb db(path, SqliteDb::Mode::ReadOnly);

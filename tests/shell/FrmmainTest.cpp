@@ -334,7 +334,9 @@ TEST_F(MainWindowTest, UnreadableDatabaseOffersAFreshOneAndKeepsTheOldFile)
 {
     folder.write(QStringLiteral("option.ini"), {});
     folder.write(QStringLiteral("post.mdb"), "this is not a database");
-    folder.dialogs().messageAnswers = {MsgBox::No};
+    ASSERT_TRUE(folder.copyFromBuild(QStringLiteral("template/post.mdb")));
+    // No restore, no new book.
+    folder.dialogs().messageAnswers = {MsgBox::No, MsgBox::No};
     {
         frmmain w;
         EXPECT_FALSE(w.Load());
@@ -342,11 +344,11 @@ TEST_F(MainWindowTest, UnreadableDatabaseOffersAFreshOneAndKeepsTheOldFile)
     }
     EXPECT_EQ(folder.read(QStringLiteral("post.mdb")), QByteArray("this is not a database"));
 
-    folder.dialogs().messageAnswers = {MsgBox::Yes};
+    folder.dialogs().messageAnswers = {MsgBox::No, MsgBox::Yes};
     frmmain w;
     ASSERT_TRUE(w.Load());
     EXPECT_TRUE(Database::isValidFile(folder.file(QStringLiteral("post.mdb"))));
-    const QStringList kept = QDir(folder.path()).entryList({QStringLiteral("post-*.mdb.bad")});
+    const QStringList kept = QDir(folder.path()).entryList({QStringLiteral("post-damaged-*.mdb")});
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(folder.read(kept[0]), QByteArray("this is not a database"));
 }

@@ -12,6 +12,9 @@
 #ifndef ENVPRINT_BIN_DIR
 #define ENVPRINT_BIN_DIR ""
 #endif
+#ifndef ENVPRINT_SHIPPED_DIR
+#define ENVPRINT_SHIPPED_DIR ""
+#endif
 
 TempProgramFolder::TempProgramFolder()
     : m_dialogs(std::make_shared<ScriptedDialogs>()), m_launcher(std::make_shared<RecordingLauncher>())
@@ -52,7 +55,10 @@ QByteArray TempProgramFolder::read(const QString& relative) const
 
 bool TempProgramFolder::copyFromBuild(const QString& relative) const
 {
-    const QString src = QDir(QStringLiteral(ENVPRINT_BIN_DIR)).filePath(relative);
+    // The shipped files as the build made them, not the program folder a user may have changed.
+    QString src = QDir(QStringLiteral(ENVPRINT_SHIPPED_DIR)).filePath(relative);
+    if (!QFileInfo::exists(src))
+        src = QDir(QStringLiteral(ENVPRINT_BIN_DIR)).filePath(relative);
     const QString dst = file(relative);
     QDir().mkpath(QFileInfo(dst).absolutePath());
     QFile::remove(dst);

@@ -20,7 +20,8 @@ public:
     // Writes a file below the folder (folders are created).
     void write(const QString& relative, const QByteArray& bytes) const;
     QByteArray read(const QString& relative) const;
-    // Copies a file of the built program folder (build/bin) in, e.g. "post.mdb" or "ini/C5.ini".
+    // Copies a shipped file in as the build made it (build/shipped, else build/bin), e.g.
+    // "post.mdb", "template/post.mdb" or "ini/C5.ini".
     bool copyFromBuild(const QString& relative) const;
 
     ScriptedDialogs& dialogs() { return *m_dialogs; }

@@ -62,7 +62,8 @@ std::unique_ptr<frmmain> ModMainStartup::Main(InstanceChannel& channel)
                                     QStringLiteral("提醒"));
         return nullptr;
     }
-    // 2. A missing database.
+    // 2. Scratch files of an interrupted backup, compaction or restore; a missing database.
+    DbMaintenance::RemoveLeftovers();
     RestoreMissingDatabase(nullptr);
     // 3. and 4. Settings and the version for the updater.
     ModMain& mm = ModMain::get();

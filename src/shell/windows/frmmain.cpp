@@ -349,40 +349,13 @@ void frmmain::buildTray()
 
 bool frmmain::openDatabase()
 {
-    ModMain& mm = ModMain::get();
-    const QString path = Database::defaultPath();
-    QString why;
-    try {
-        mm.DbConn = Database::openDefault();
-        return true;
-    } catch (const RuntimeError& e) {
-        why = e.description();
-    } catch (const std::exception& e) {
-        why = QString::fromLocal8Bit(e.what());
-    }
-    const bool exists = QFileInfo::exists(path);
-    QString text = exists ? QStringLiteral("无法打开地址数据库 post.mdb（%1）。").arg(why)
-                          : QStringLiteral("程序目录中没有地址数据库 post.mdb。");
-    text += exists ? QStringLiteral("\n\n是否新建一个空的地址数据库？原文件将改名保留。")
-                   : QStringLiteral("\n\n是否新建一个空的地址数据库？");
-    const int answer = Dialogs::instance().message(this, text, MsgBox::YesNo | MsgBox::Exclamation,
-                                                   QStringLiteral("提示"));
-    if (answer != MsgBox::Yes)
-        return false;
-    try {
-        if (exists) {
-            const QString kept = AppPaths::file(QStringLiteral("post-%1.mdb.bad")
-                                                    .arg(QDateTime::currentDateTime().toString("yyyyMMddhhmmss")));
-            if (!QFile::rename(path, kept))
-                throw RuntimeError(75, errorSource(QStringLiteral("frmmain")), QStringLiteral("文件无法改名"));
-        }
-        mm.DbConn = Database::create(path);
-        return true;
-    } catch (const std::exception&) {
-        Dialogs::instance().message(this, QStringLiteral("无法新建地址数据库，程序将退出。"),
-                                    MsgBox::OKOnly | MsgBox::Critical, QStringLiteral("提示"));
-        return false;
-    }
+    return DbMaintenance::OpenAtStartup(
+        [this] {
+            ModMain::get().RestorePath.clear();
+            ModalWindows::show(QStringLiteral("FrmComeback"), this);
+            return ModMain::get().RestorePath;
+        },
+        this);
 }
 
 bool frmmain::Load()

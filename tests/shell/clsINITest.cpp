@@ -66,6 +66,6 @@ TEST(clsINI, ShippedOptionsAreGbkWithCrlf)
     clsINI ini;
     const QString file = folder.file("option.ini");
     EXPECT_EQ(ini.ReadIni("sort", "name", file), QStringLiteral("单位"));
-    EXPECT_EQ(ini.ReadInt("Autosave", "PrintOrientation", file, 0), 2);
+    EXPECT_EQ(ini.ReadInt("Autosave", "PrintOrientation", file, 0), 1);
     EXPECT_FALSE(folder.read("option.ini").replace("\r\n", "").contains('\n'));
 }

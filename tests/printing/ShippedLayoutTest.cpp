@@ -119,11 +119,11 @@ const QList<Row>& rows()
 {
     static const QList<Row> r = {
         {"long texts",
-         {QStringLiteral("中国华北电力工程设计研究院有限公司北京市朝阳区第三分公司"),
+         {QStringLiteral("中国华北电力工程设计研究院有限公司北京市朝阳区第三分公司二部"),
           QStringLiteral("欧阳建国"), QStringLiteral("总经理"), QStringLiteral("010-85123456"),
           QStringLiteral("100020"),
-          QStringLiteral("北京市朝阳区建国门外大街甲一号国际贸易中心写字楼三座二十八层二八零六室转"
-                         "行政部收发室王秀英女士收"),
+          QStringLiteral("北京市朝阳区建国门外大街甲一号国际贸易中心写字楼三座东门入口左转第二部电梯旁"
+                         "二十八层二八零六室转行政部收发室王秀英女士收"),
           QStringLiteral("北京市")}},
         {"short texts",
          {QStringLiteral("远航公司"), QStringLiteral("李立"), QStringLiteral("女士"), QStringLiteral("021-1"),

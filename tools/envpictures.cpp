@@ -23,6 +23,9 @@ struct Standard {
     // The preview places the texts with offsets of its own, not the printer's: the form is
     // moved by the difference so the texts land in its boxes there.
     double dx, dy;
+    // Top of the sender postal code in the layout (7-5) and the preview's top offset: its boxes
+    // sit around the digits, clear of the note at the canvas's foot.
+    double senderCodeY, previewTop;
 };
 
 class Sheet {
@@ -95,8 +98,9 @@ bool drawStandard(const Standard& k, const QString& folder)
     // Sender postal code at the bottom right.
     const double bw = 7, bh = 8, pitch = 8.5;
     const double x0 = k.rightEdge - 5 * pitch - bw;
-    s.boxes(x0, k.h - 16, bw, bh, pitch, 6);
-    s.text(x0 - 14.5, k.h - 14, QStringLiteral("邮政编码"), 3, Ink);
+    const double y0 = k.senderCodeY + k.previewTop - k.dy - 0.8;
+    s.boxes(x0, y0, bw, bh, pitch, 6);
+    s.text(x0 - 14.5, y0 + 2, QStringLiteral("邮政编码"), 3, Ink);
     return s.save(QDir(folder).filePath(QString::fromLatin1(k.code) + QStringLiteral(".jpg")));
 }
 
@@ -121,20 +125,22 @@ bool drawEms(const QString& folder)
     // The left labels start inside the part the preview shows.
     const double labX = 10;
     // Sender half.
-    s.text(labX, 14, QStringLiteral("寄件人姓名"), lab, form);
-    s.text(68, 14, QStringLiteral("电话"), lab, form);
-    s.text(labX, 24, QStringLiteral("单位名称"), lab, form);
-    s.text(labX, 34, QStringLiteral("地址"), lab, form);
-    for (double y : {20.5, 30.5, 40.8, 47.8})
+    // Rows: the names at 12.5, the units (two lines) from 18.7, the addresses (three lines)
+    // from 29.7 mm of the layout.
+    s.text(labX, 13, QStringLiteral("寄件人姓名"), lab, form);
+    s.text(68, 13, QStringLiteral("电话"), lab, form);
+    s.text(labX, 20, QStringLiteral("单位名称"), lab, form);
+    s.text(labX, 30.5, QStringLiteral("地址"), lab, form);
+    for (double y : {18.6, 28.9, 47.8})
         s.line(29, y, R - 3, y, 0.2, form);
     s.text(45, 50.5, QStringLiteral("邮政编码"), lab, form);
     s.boxes(60, 49, 6, 8, 7, 6, form);
     // Recipient half.
-    s.text(R + 2, 14, QStringLiteral("收件人姓名"), lab, form);
-    s.text(R + 63, 14, QStringLiteral("电话"), lab, form);
-    s.text(R + 2, 24, QStringLiteral("单位名称"), lab, form);
-    s.text(R + 2, 34, QStringLiteral("地址"), lab, form);
-    for (double y : {20.5, 30.5, 40.8, 47.8})
+    s.text(R + 2, 13, QStringLiteral("收件人姓名"), lab, form);
+    s.text(R + 63, 13, QStringLiteral("电话"), lab, form);
+    s.text(R + 2, 20, QStringLiteral("单位名称"), lab, form);
+    s.text(R + 2, 30.5, QStringLiteral("地址"), lab, form);
+    for (double y : {18.6, 28.9, 47.8})
         s.line(R + 24, y, W + 5, y, 0.2, form);
     s.text(R + 2, 51, QStringLiteral("城市"), lab, form);
     s.line(R + 14, 57.5, R + 43, 57.5, 0.2, form);
@@ -181,8 +187,9 @@ int main(int argc, char** argv)
     QDir().mkpath(folder);
     const Standard kinds[] = {
         // dx, dy: preview offsets less those the layouts are printed with (C4 landscape, the others portrait).
-        {"C4", 324, 229, 300, 3 + 4, 8 - 10}, {"C5", 229, 162, 210, -6 + 6, 0 + 8}, {"ZL", 230, 120, 210, 4, 7},
-        {"DL", 220, 110, 200, 4, 8}, {"B6", 176, 125, 160, 3, 4},
+        {"C4", 324, 229, 300, 3 + 4, 8 - 10, 203.63, 8}, {"C5", 229, 162, 210, -6 + 6, 0 + 8, 146.63, 0},
+        {"ZL", 230, 120, 210, 4, 7, 97.63, 7}, {"DL", 220, 110, 200, 4, 8, 87.63, 8},
+        {"B6", 176, 125, 160, 3, 4, 109.63, 4},
     };
     bool ok = drawEms(folder);
     for (const Standard& k : kinds)

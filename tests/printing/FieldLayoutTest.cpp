@@ -110,7 +110,8 @@ TEST(PageSetup, ByOrientationAndKind)
     };
     const Case cases[] = {
         {0, 1, P::A4, Po, 0, 0, std::nullopt},
-        {1, 1, P::CustomForm, Po, 0, 0, 270},
+        // C4 does not fit the portrait custom form: printed as in landscape.
+        {1, 1, P::CustomForm, L, 10, -4, 300},
         {2, 1, P::CustomForm, Po, -8, -6, 210},
         {3, 1, P::CustomForm, Po, 0, 0, 210},
         {4, 1, P::CustomForm, Po, 0, 0, 200},

@@ -7,8 +7,8 @@
 #include "shell/AddressRecordset.h"
 #include "shell/Database.h"
 #include "shell/ModMain.h"
-#include "shell/windows/AddressListModel.h"
-#include "shell/windows/frmmain.h"
+#include "windows/AddressListModel.h"
+#include "windows/frmmain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

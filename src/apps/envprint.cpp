@@ -1,8 +1,8 @@
 #include "platform/AppPaths.h"
 #include "platform/InstanceChannel.h"
-#include "shell/windows/AppSetup.h"
-#include "shell/windows/ModMainStartup.h"
-#include "shell/windows/frmmain.h"
+#include "windows/AppSetup.h"
+#include "windows/ModMainStartup.h"
+#include "windows/frmmain.h"
 
 #include <QApplication>
 

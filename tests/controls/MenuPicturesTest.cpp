@@ -11,7 +11,7 @@
 // loads into a 16 x 16 image list as a picture with something to see.
 TEST(MenuPictures, AllEighteenLoadInOrder)
 {
-    const QString folder = QStringLiteral(ENVPRINT_SOURCE_DIR "/src/shell/windows/");
+    const QString folder = QStringLiteral(ENVPRINT_SOURCE_DIR "/src/windows/");
     QFile qrc(folder + QStringLiteral("menuicons.qrc"));
     ASSERT_TRUE(qrc.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(qrc.readAll());

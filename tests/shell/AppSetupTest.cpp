@@ -2,7 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/FontSubstitution.h"
-#include "shell/windows/AppSetup.h"
+#include "windows/AppSetup.h"
 
 #include <QApplication>
 #include <QFileDialog>

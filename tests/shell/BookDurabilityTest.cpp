@@ -3,8 +3,8 @@
 #include "platform/Dialogs.h"
 #include "shell/DbMaintenance.h"
 #include "shell/ModMain.h"
-#include "shell/windows/ModalWindows.h"
-#include "shell/windows/frmmain.h"
+#include "windows/ModalWindows.h"
+#include "windows/frmmain.h"
 
 #include <gtest/gtest.h>
 

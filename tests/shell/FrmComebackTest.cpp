@@ -3,8 +3,8 @@
 #include "controls/FlatButton.h"
 #include "platform/Dialogs.h"
 #include "shell/ModMain.h"
-#include "shell/windows/FrmComeback.h"
-#include "shell/windows/FrmDbBackup.h"
+#include "windows/FrmComeback.h"
+#include "windows/FrmDbBackup.h"
 
 #include <gtest/gtest.h>
 

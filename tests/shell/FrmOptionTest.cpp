@@ -6,7 +6,7 @@
 #include "shell/Database.h"
 #include "shell/ModMain.h"
 #include "shell/SenderStore.h"
-#include "shell/windows/FrmOption.h"
+#include "windows/FrmOption.h"
 
 #include <QLineEdit>
 #include <QTest>

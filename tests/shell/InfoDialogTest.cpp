@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "controls/FlatButton.h"
-#include "shell/windows/FrmAbout.h"
-#include "shell/windows/FrmOldEnvelope.h"
+#include "windows/FrmAbout.h"
+#include "windows/FrmOldEnvelope.h"
 
 #include <QTest>
 

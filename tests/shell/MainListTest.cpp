@@ -5,9 +5,9 @@
 #include "platform/Dialogs.h"
 #include "shell/Database.h"
 #include "shell/ModMain.h"
-#include "shell/windows/AddressListModel.h"
-#include "shell/windows/PrintCommands.h"
-#include "shell/windows/frmmain.h"
+#include "windows/AddressListModel.h"
+#include "windows/PrintCommands.h"
+#include "windows/frmmain.h"
 #include "toolbar/clsBSButton.h"
 #include "toolbar/ovkToolbar.h"
 

@@ -9,10 +9,10 @@
 #include "shell/Database.h"
 #include "shell/ModMain.h"
 #include "shell/SenderStore.h"
-#include "shell/windows/AddressListModel.h"
-#include "shell/windows/ModalWindows.h"
-#include "shell/windows/PrintCommands.h"
-#include "shell/windows/frmmain.h"
+#include "windows/AddressListModel.h"
+#include "windows/ModalWindows.h"
+#include "windows/PrintCommands.h"
+#include "windows/frmmain.h"
 
 #include <QAction>
 #include <QItemSelectionModel>

@@ -6,11 +6,11 @@
 #include "shell/AddressRecordset.h"
 #include "shell/Database.h"
 #include "shell/ModMain.h"
-#include "shell/windows/FrmAbout.h"
-#include "shell/windows/FrmSplash.h"
-#include "shell/windows/ModMainStartup.h"
-#include "shell/windows/ModalWindows.h"
-#include "shell/windows/frmmain.h"
+#include "windows/FrmAbout.h"
+#include "windows/FrmSplash.h"
+#include "windows/ModMainStartup.h"
+#include "windows/ModalWindows.h"
+#include "windows/frmmain.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -521,19 +521,6 @@ void frmmain::RestoreDatabase()
     DbMaintenance::RestoreFrom(ModMain::get().RestorePath, this);
 }
 
-QList<QStringList> frmmain::selectedItemTexts() const
-{
-    QList<QStringList> out;
-    const QModelIndexList rows = ListView1->selectionModel()->selectedRows();
-    QList<int> numbers;
-    for (const QModelIndex& i : rows)
-        numbers << i.row();
-    std::sort(numbers.begin(), numbers.end());
-    for (int r : numbers)
-        out << m_model->itemTexts(r);
-    return out;
-}
-
 // ---------------------------------------------------------------- enabling
 
 bool frmmain::ButtonEnabled(int index) const
@@ -567,11 +554,6 @@ bool frmmain::hasSelectedItem(bool* selected) const
         return false;
     *selected = ListView1->selectionModel()->isRowSelected(cur.row(), QModelIndex());
     return true;
-}
-
-bool frmmain::hitTestLastRelease() const
-{
-    return ListView1->indexAt(QPoint(int(ListMouseX), int(ListMouseY))).isValid();
 }
 
 void frmmain::ovkToolbar1_Click()

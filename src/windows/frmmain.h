@@ -75,9 +75,6 @@ public:
     cIconMenu* menuIcons() const { return MenuIcons; }
     ovkToolbar* toolbar() const { return ovkToolbar1; }
 
-    // Sub-items 1..8 of the selected items (in list order) and of every item.
-    QList<QStringList> selectedItemTexts() const;
-
     // The print job from the selected items or from every item, and the two print commands.
     void CollectSelected();
     void CollectAll();
@@ -112,7 +109,6 @@ private:
     void onPopupShow();
     void applyStartupKind();
     bool openDatabase();
-    bool hitTestLastRelease() const;
     bool hasSelectedItem(bool* selected) const;
     void fitColumns();
     bool isRepeatedPrintClick(const QString& key);

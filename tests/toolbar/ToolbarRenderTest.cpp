@@ -1,6 +1,11 @@
 #include "ToolbarFixture.h"
 
+#include "Golden.h"
+#include "toolbar/frmTooltip.h"
+
 #include <QDir>
+
+#include <functional>
 
 // Renders whole toolbars the way users see them. With ENVPRINT_SHOTS set to a folder, the
 // pictures are also saved there for a look.
@@ -114,4 +119,56 @@ TEST_F(ToolbarTest, ShippedToolbarRendersItsPictures)
         const QRect pic(qRound(b->ClientLeft) + 5, 7, 16, 16);
         EXPECT_FALSE(boundsOf(s, pic, s.pixel(pic.left() - 3, 4) & 0xFFFFFF).isEmpty());
     }
+}
+
+// Borders, edges, patterns and pictures of every look, pixel for pixel as they were drawn before
+// the edge and emboss helpers were shared (no captions: their pixels are the fonts').
+TEST_F(ToolbarTest, LooksMatchTheirGoldens)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        std::function<void(ovkToolbar&)> setup;
+    };
+    auto buttons = [](ovkToolbar& t) {
+        t.AddButtonEx(QStringLiteral("a"), tbbsButton, Picture::bitmap(goldenPicture()));
+        t.AddButtonEx(QStringLiteral("b"), tbbsButton, Picture::bitmap(goldenPicture()), QString(), 0xFF00FF, true,
+                      QString(), true);
+        t.AddButtonEx(QStringLiteral("c"), tbbsSeparator);
+        t.AddButtonEx(QStringLiteral("d"), tbbsButton, Picture::bitmap(goldenPicture()), QString(), 0xFF00FF, true,
+                      QString(), false, false);
+        t.AddButtonEx(QStringLiteral("e"), tbbsButton, Picture::icon(goldenPicture()), QString(), 0xFF00FF, true,
+                      QString(), false, false);
+        t.AddButtonEx(QStringLiteral("f"), tbbsButton, Picture::bitmap(goldenPicture()), QString(), 0xFF00FF, false);
+        t.AddButtonEx(QStringLiteral("g"), tbbsButton, Picture::icon(goldenPicture()));
+        t.AddButtonEx(QStringLiteral("h"), tbbsButton);
+    };
+    auto states = [](ovkToolbar& t) {
+        t.RefreshButton(1, false, false); // hot
+        t.RefreshButton(8, true, false);  // pressed
+    };
+    const Case cases[] = {
+        {"standard-raised", 260, 30, [&](ovkToolbar& t) { buttons(t); t.SetAppearance(ifcaStandard); }},
+        {"flat-inset", 260, 30, [&](ovkToolbar& t) { buttons(t); t.SetBorderStyle(tbbsInset); }},
+        {"flat-frame-solid", 260, 30, [&](ovkToolbar& t) {
+             buttons(t); t.SetBorderStyle(tbbsFrame); t.SetSolidChecked(true); }},
+        {"flat-double-separators", 300, 32, [&](ovkToolbar& t) {
+             buttons(t); t.SetDoubleTopBorder(true); t.SetDoubleBottomBorder(true); t.SetButtonGap(6);
+             t.SetShowSeparators(true); }},
+        {"inset-button", 260, 30, [&](ovkToolbar& t) { buttons(t); t.SetBorderStyle(tbbsInsetButton); }},
+        {"raised-button", 260, 30, [&](ovkToolbar& t) { buttons(t); t.SetBorderStyle(tbbsRaisedButton); }},
+        {"vertical", 30, 260, [&](ovkToolbar& t) { buttons(t); t.SetShowSeparators(true); t.SetButtonGap(4); }},
+    };
+    for (const Case& c : cases) {
+        ovkToolbar& t = make(c.width, c.height);
+        t.SetAppearance(ifcaFlat);
+        c.setup(t);
+        t.Refresh();
+        states(t);
+        EXPECT_EQ(compareWithGolden(t.surface(), QStringLiteral("toolbar-") + QLatin1String(c.name)), "") << c.name;
+    }
+
+    frmTooltip tip(QStringLiteral("tip"), nullptr);
+    EXPECT_EQ(compareWithGolden(tip.grab().toImage(), QStringLiteral("toolbar-tooltip"),
+                                QRegion(tip.lblTip()->geometry())), "");
 }

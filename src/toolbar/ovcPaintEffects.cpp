@@ -1,5 +1,6 @@
 #include "ovcPaintEffects.h"
 
+#include "platform/DrawState.h"
 #include "platform/OleColor.h"
 #include "platform/RuntimeError.h"
 
@@ -11,17 +12,6 @@ namespace {
 inline bool isMaskPixel(QRgb p, QRgb mask)
 {
     return qAlpha(p) == 255 && (p & 0xFFFFFF) == (mask & 0xFFFFFF);
-}
-
-// True when the pixel is nearer to black than to white.
-inline bool isDark(QRgb p)
-{
-    if (qAlpha(p) < 128)
-        return false;
-    const int r = qRed(p), g = qGreen(p), b = qBlue(p);
-    const int toBlack = r * r + g * g + b * b;
-    const int toWhite = (255 - r) * (255 - r) + (255 - g) * (255 - g) + (255 - b) * (255 - b);
-    return toBlack < toWhite; // a tie counts as light
 }
 
 QImage sourceArea(const QImage& source, int srcX, int srcY, int width, int height)
@@ -129,26 +119,10 @@ void ovcPaintEffects::PaintDisabledDC(QImage& dest, int x, int y, int width, int
 {
     if (dest.isNull() || width <= 0 || height <= 0 || !highlight.isValid() || !shadow.isValid())
         return;
-    const QImage src = sourceArea(source, srcX, srcY, width, height);
-    const QRgb maskRgb = mask.isValid() ? mask.rgb() : 0;
-    QImage work = dest.copy(x, y, width, height);
-    auto emboss = [&](int off, QRgb colour) {
-        for (int yy = 0; yy < height; ++yy) {
-            for (int xx = 0; xx < width; ++xx) {
-                const QRgb p = src.pixel(xx, yy);
-                if ((mask.isValid() && isMaskPixel(p, maskRgb)) || !isDark(p))
-                    continue;
-                const int tx = xx + off, ty = yy + off;
-                if (tx < width && ty < height)
-                    work.setPixel(tx, ty, colour);
-            }
-        }
-    };
-    emboss(1, highlight.rgb());
-    emboss(0, shadow.rgb());
     QPainter p(&dest);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(x, y, work);
+    p.setClipRect(QRect(x, y, width, height));
+    DrawState::embossed(p, QPoint(x, y), sourceArea(source, srcX, srcY, width, height), QColor(highlight.rgb()),
+                        QColor(shadow.rgb()), DrawState::Dark::NearerBlack, mask);
 }
 
 void ovcPaintEffects::PaintTransparentDC(QImage& dest, int x, int y, int width, int height, const QImage& source,

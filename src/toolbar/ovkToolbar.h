@@ -20,8 +20,8 @@
 #include <optional>
 #include <vector>
 
-// The self-drawn toolbar. It paints every button into a kept image (its drawing surface);
-// painting only copies that image to the screen. Buttons are addressed by position (1-based)
+// The self-drawn toolbar. It paints every button into a kept image (its drawing surface, at the
+// screen's device-pixel ratio); painting only copies that image to the screen. Buttons are addressed by position (1-based)
 // or by key (without regard to case, the lowest position wins); every member that takes an
 // Index accepts either. Errors are RuntimeError {number, source, description}; none leaves a
 // Qt event handler. Lets are named SetXxx; every saved property tells the host through

@@ -263,7 +263,7 @@ void ovkToolbar::SetMouseIcon(const Picture& icon)
 {
     m_mouseIcon = icon;
     if (m_mousePointer == 99 && m_mouseIcon.hasImage())
-        setCursor(QCursor(QPixmap::fromImage(m_mouseIcon.image())));
+        MousePointer::apply(this, m_mousePointer, m_mouseIcon.image());
     notice(QStringLiteral("MouseIcon"));
 }
 

@@ -5,6 +5,7 @@
 #include "platform/MousePointer.h"
 #include "platform/SavedPicture.h"
 #include "platform/DrawState.h"
+#include "platform/Edges.h"
 #include "platform/Launcher.h"
 #include "platform/OleColor.h"
 
@@ -34,30 +35,6 @@ constexpr quint32 kForeDefault = OleColor::ButtonText;
 QRect ltrb(int l, int t, int r, int b)
 {
     return QRect(QPoint(l, t), QSize(r - l, b - t));
-}
-
-// A rectangle outline whose both corners are painted, one pixel wide.
-void outline(QPainter& p, int x1, int y1, int x2, int y2, const QColor& c)
-{
-    if (x1 > x2)
-        std::swap(x1, x2);
-    if (y1 > y2)
-        std::swap(y1, y2);
-    const int w = x2 - x1 + 1;
-    const int h = y2 - y1 + 1;
-    p.fillRect(x1, y1, w, 1, c);
-    p.fillRect(x1, y2, w, 1, c);
-    p.fillRect(x1, y1, 1, h, c);
-    p.fillRect(x2, y1, 1, h, c);
-}
-
-// A horizontal or vertical line without its end pixel.
-void line(QPainter& p, int x1, int y1, int x2, int y2, const QColor& c)
-{
-    if (y1 == y2)
-        p.fillRect(std::min(x1, x2), y1, std::abs(x2 - x1), 1, c);
-    else if (x1 == x2)
-        p.fillRect(x1, std::min(y1, y2), 1, std::abs(y2 - y1), c);
 }
 
 constexpr int kTextFlags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
@@ -535,46 +512,46 @@ void FlatButton::drawFrame(QPainter& p)
     const bool pressed = m_isPressed && !m_pressLookHidden;
 
     if (!m_ambient.userMode) {
-        outline(p, 0, 0, W - 1, H - 1, shadow);
-        outline(p, 0, 0, W, H, highlight);
+        Edges::box(p, 0, 0, W - 1, H - 1, shadow);
+        Edges::box(p, 0, 0, W, H, highlight);
     }
     if (m_borderEdged) {
-        outline(p, 0, 0, W - 1, H - 1, shadow);
-        outline(p, 1, 1, W - 2, H - 2, highlight);
-        outline(p, 0, 0, W, H, dark);
-        outline(p, 0, 0, W - 1, H - 1, highlight);
-        outline(p, 0, 0, W - 2, H - 2, shadow);
+        Edges::box(p, 0, 0, W - 1, H - 1, shadow);
+        Edges::box(p, 1, 1, W - 2, H - 2, highlight);
+        Edges::box(p, 0, 0, W, H, dark);
+        Edges::box(p, 0, 0, W - 1, H - 1, highlight);
+        Edges::box(p, 0, 0, W - 2, H - 2, shadow);
         if (pressed) {
-            outline(p, 1, 1, W - 1, H - 1, shadow);
-            outline(p, 0, 0, W, H, dark);
-            outline(p, -1, -1, W - 1, H - 1, highlight);
-            outline(p, 2, 2, W - 2, H - 2, dark); // the half-pixel corner rounds up
+            Edges::box(p, 1, 1, W - 1, H - 1, shadow);
+            Edges::box(p, 0, 0, W, H, dark);
+            Edges::box(p, -1, -1, W - 1, H - 1, highlight);
+            Edges::box(p, 2, 2, W - 2, H - 2, dark); // the half-pixel corner rounds up
             return;
         }
         if (m_isMouseOver || m_hasFocus) {
-            line(p, 2, 2, W - 4, 2, highlight);
-            line(p, 2, 2, 2, H - 3, highlight);
-            outline(p, 0, 0, W - 3, H - 3, dark);
+            Edges::line(p, 2, 2, W - 4, 2, highlight);
+            Edges::line(p, 2, 2, 2, H - 3, highlight);
+            Edges::box(p, 0, 0, W - 3, H - 3, dark);
         }
         return;
     }
     if (pressed) {
-        outline(p, 1, 1, W - 1, H - 1, shadow);
-        outline(p, 0, 0, W - 2, H - 2, light);
-        outline(p, 0, 0, W, H, dark);
-        outline(p, -1, -1, W - 1, H - 1, highlight);
+        Edges::box(p, 1, 1, W - 1, H - 1, shadow);
+        Edges::box(p, 0, 0, W - 2, H - 2, light);
+        Edges::box(p, 0, 0, W, H, dark);
+        Edges::box(p, -1, -1, W - 1, H - 1, highlight);
     } else if (m_isMouseOver) {
-        outline(p, 0, 0, W - 1, H - 1, shadow);
-        outline(p, 0, 0, W, H, highlight);
+        Edges::box(p, 0, 0, W - 1, H - 1, shadow);
+        Edges::box(p, 0, 0, W, H, highlight);
     }
     if (m_raised && !pressed && !m_isMouseOver) {
-        outline(p, 0, 0, W - 1, H - 1, shadow);
-        outline(p, 0, 0, W, H, highlight);
+        Edges::box(p, 0, 0, W - 1, H - 1, shadow);
+        Edges::box(p, 0, 0, W, H, highlight);
     }
     if ((m_showBorderOnFocus && m_hasFocus && !pressed && m_raised) || m_isDefault) {
-        outline(p, 0, 0, W - 2, H - 2, shadow);
-        outline(p, 0, 0, W, H, highlight);
-        outline(p, -1, -1, W - 1, H - 1, dark);
+        Edges::box(p, 0, 0, W - 2, H - 2, shadow);
+        Edges::box(p, 0, 0, W, H, highlight);
+        Edges::box(p, -1, -1, W - 1, H - 1, dark);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "cIconMenu.h"
 #include "orbxImageList.h"
 #include "platform/DrawState.h"
+#include "platform/Edges.h"
 #include "platform/OleColor.h"
 
 #include <QGuiApplication>
@@ -49,19 +50,11 @@ void fill(QPainter& p, const WRect& r, const QColor& c)
         p.fillRect(r.q(), c);
 }
 
-// One ring of a 3-D edge: the top and left lines, then the bottom and right ones over them.
+// One ring of a 3-D edge; an empty rectangle has none.
 void edgeRing(QPainter& p, const WRect& r, int flags, const QColor& topLeft, const QColor& bottomRight)
 {
-    if (r.width() <= 0 || r.height() <= 0)
-        return;
-    if (flags & BF_TOP)
-        p.fillRect(QRect(r.left, r.top, r.width(), 1), topLeft);
-    if (flags & BF_LEFT)
-        p.fillRect(QRect(r.left, r.top, 1, r.height()), topLeft);
-    if (flags & BF_BOTTOM)
-        p.fillRect(QRect(r.left, r.bottom - 1, r.width(), 1), bottomRight);
-    if (flags & BF_RIGHT)
-        p.fillRect(QRect(r.right - 1, r.top, 1, r.height()), bottomRight);
+    if (r.width() > 0 && r.height() > 0)
+        Edges::ring(p, r.left, r.top, r.right, r.bottom, flags, topLeft, bottomRight);
 }
 
 void drawEdge(QPainter& p, const WRect& r, int edge, int flags)

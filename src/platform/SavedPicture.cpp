@@ -75,6 +75,8 @@ Picture fromImageBytes(const QVariant& value)
     const QImage image = reader.read();
     if (image.isNull())
         return Picture();
+    if (format == "svg" || format == "svgz")
+        return Picture::scalableBitmap(image, bytes);
     return format == "ico" || format == "cur" ? Picture::icon(image) : Picture::bitmap(image);
 }
 

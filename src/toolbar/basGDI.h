@@ -6,7 +6,8 @@
 
 // Pixel primitives of the toolbar, with the platform's pixel rules: a line leaves out its end
 // point, a rectangle fill leaves out its right column and bottom row. An invalid colour draws
-// nothing.
+// nothing. They draw through the shared edge helpers (platform/Edges.h) in the image's own
+// pixels, so on an image with a device-pixel ratio a pixel is a block of device pixels.
 namespace basGDI {
 // A one-pixel line from (x1, y1) towards (x2, y2), the end point left out.
 void Line(QImage& image, int x1, int y1, int x2, int y2, const QColor& colour);

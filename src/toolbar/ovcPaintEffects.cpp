@@ -1,11 +1,13 @@
 #include "ovcPaintEffects.h"
 
+#include "platform/DrawState.h"
 #include "platform/OleColor.h"
 #include "platform/RuntimeError.h"
 
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 inline bool isMaskPixel(QRgb p, QRgb mask)
@@ -13,20 +15,48 @@ inline bool isMaskPixel(QRgb p, QRgb mask)
     return qAlpha(p) == 255 && (p & 0xFFFFFF) == (mask & 0xFFFFFF);
 }
 
-// True when the pixel is nearer to black than to white.
-inline bool isDark(QRgb p)
+// The source's pixels under the area (srcX, srcY, width, height), in the device pixels of a
+// surface of the given ratio: a source of another ratio is scaled pixel by pixel.
+QImage sourceArea(const QImage& source, int srcX, int srcY, int width, int height, qreal ratio = 1)
 {
-    if (qAlpha(p) < 128)
-        return false;
-    const int r = qRed(p), g = qGreen(p), b = qBlue(p);
-    const int toBlack = r * r + g * g + b * b;
-    const int toWhite = (255 - r) * (255 - r) + (255 - g) * (255 - g) + (255 - b) * (255 - b);
-    return toBlack < toWhite; // a tie counts as light
+    using E = ovcPaintEffects;
+    const qreal own = source.devicePixelRatio();
+    QImage area = source.convertToFormat(QImage::Format_ARGB32)
+                      .copy(E::toDevice(srcX, own), E::toDevice(srcY, own), E::toDevice(width, own),
+                            E::toDevice(height, own));
+    if (own != ratio)
+        area = area.scaled(E::toDevice(width, ratio), E::toDevice(height, ratio));
+    area.setDevicePixelRatio(ratio);
+    return area;
 }
 
-QImage sourceArea(const QImage& source, int srcX, int srcY, int width, int height)
+// Draws a picture made at the surface's own pixels (a pattern, tiles) onto it; on a surface with
+// a device-pixel ratio each pixel becomes a block.
+void drawLogical(QImage& dest, int x, int y, const QImage& patch, QPainter::CompositionMode mode)
 {
-    return source.convertToFormat(QImage::Format_ARGB32).copy(srcX, srcY, width, height);
+    QPainter p(&dest);
+    p.setCompositionMode(mode);
+    p.drawImage(x, y, patch);
+}
+
+// An icon drawn at its own size from (0, 0) over `fill`, on a canvas of width x height pixels
+// for a surface of the given ratio.
+QImage iconCanvas(const Picture& icon, int width, int height, qreal ratio, QRgb fill)
+{
+    QImage canvas(ovcPaintEffects::toDevice(width, ratio), ovcPaintEffects::toDevice(height, ratio),
+                  QImage::Format_ARGB32);
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(fill);
+    QPainter p(&canvas);
+    p.drawImage(0, 0, icon.image());
+    return canvas;
+}
+
+// The image's size in its own pixels (device pixels over the ratio, rounded up).
+QSize logicalSize(const QImage& image)
+{
+    const qreal r = image.devicePixelRatio();
+    return QSize(int(std::ceil(image.width() / r)), int(std::ceil(image.height() / r)));
 }
 
 void blendPixel(QImage& dest, int x, int y, QRgb src)
@@ -63,14 +93,17 @@ void ovcPaintEffects::TileBitmapToHDC(QImage& dest, const Picture& picture, int 
     if (tileWidth <= 0 || tileHeight <= 0 || dest.isNull())
         return;
     const QImage src = picture.image();
+    QImage tiles(logicalSize(dest), QImage::Format_ARGB32);
+    tiles.fill(Qt::transparent);
     for (int x = left; x < left + width; x += tileWidth) {
         for (int y = top; y < top + height; y += tileHeight) {
             const int w = std::min(tileWidth, left + width - x), h = std::min(tileHeight, top + height - y);
             for (int yy = 0; yy < h && yy < src.height(); ++yy)
                 for (int xx = 0; xx < w && xx < src.width(); ++xx)
-                    blendPixel(dest, x + xx, y + yy, src.pixel(xx, yy) | 0xFF000000u);
+                    blendPixel(tiles, x + xx, y + yy, src.pixel(xx, yy) | 0xFF000000u);
         }
     }
+    drawLogical(dest, 0, 0, tiles, QPainter::CompositionMode_SourceOver);
 }
 
 void ovcPaintEffects::PaintCheckedPattern(QImage& dest, const QImage& pattern, int x, int y, int width,
@@ -87,14 +120,19 @@ void ovcPaintEffects::PaintCheckedPattern(QImage& dest, const QImage& pattern, i
                               || (pat.pixel(px, py) & 0xFFFFFF) == 0;
     const QRgb on = background.rgb(), off = colour.rgb();
     // The blocks start at (x, y); only the part of the area on the image is walked.
-    const qint64 left = std::max<qint64>(x, 0), right = std::min<qint64>(qint64(x) + width, dest.width());
-    const qint64 top = std::max<qint64>(y, 0), bottom = std::min<qint64>(qint64(y) + height, dest.height());
+    const QSize size = logicalSize(dest);
+    const qint64 left = std::max<qint64>(x, 0), right = std::min<qint64>(qint64(x) + width, size.width());
+    const qint64 top = std::max<qint64>(y, 0), bottom = std::min<qint64>(qint64(y) + height, size.height());
+    if (right <= left || bottom <= top)
+        return;
+    QImage patch(int(right - left), int(bottom - top), QImage::Format_RGB32);
     for (qint64 dy = top; dy < bottom; ++dy) {
-        QRgb* line = reinterpret_cast<QRgb*>(dest.scanLine(int(dy)));
+        QRgb* line = reinterpret_cast<QRgb*>(patch.scanLine(int(dy - top)));
         const int py = int((dy - y) % 8);
         for (qint64 dx = left; dx < right; ++dx)
-            line[dx] = set[py][(dx - x) % 8] ? on : off;
+            line[dx - left] = set[py][(dx - x) % 8] ? on : off;
     }
+    drawLogical(dest, int(left), int(top), patch, QPainter::CompositionMode_Source);
 }
 
 void ovcPaintEffects::PaintDisabledPicture(QImage& dest, const Picture& picture, int x, int y, int width,
@@ -112,15 +150,14 @@ void ovcPaintEffects::PaintDisabledPictureEx(QImage& dest, int x, int y, int wid
         return;
     if (picture.isIcon()) {
         // The icon drawn over the mask colour, then embossed from (0, 0).
-        QImage canvas(width, height, QImage::Format_ARGB32);
-        canvas.fill(mask.isValid() ? mask.rgb() : qRgb(255, 255, 255));
-        QPainter p(&canvas);
-        p.drawImage(0, 0, picture.image());
-        p.end();
-        PaintDisabledDC(dest, x, y, width, height, canvas, 0, 0, mask, highlight, shadow);
+        PaintDisabledDC(dest, x, y, width, height,
+                        iconCanvas(picture, width, height, dest.devicePixelRatio(),
+                                   mask.isValid() ? mask.rgb() : qRgb(255, 255, 255)),
+                        0, 0, mask, highlight, shadow);
         return;
     }
-    PaintDisabledDC(dest, x, y, width, height, picture.image(), srcX, srcY, mask, highlight, shadow);
+    PaintDisabledDC(dest, x, y, width, height, picture.imageAt(dest.devicePixelRatio()), srcX, srcY, mask, highlight,
+                    shadow);
 }
 
 void ovcPaintEffects::PaintDisabledDC(QImage& dest, int x, int y, int width, int height, const QImage& source,
@@ -129,26 +166,11 @@ void ovcPaintEffects::PaintDisabledDC(QImage& dest, int x, int y, int width, int
 {
     if (dest.isNull() || width <= 0 || height <= 0 || !highlight.isValid() || !shadow.isValid())
         return;
-    const QImage src = sourceArea(source, srcX, srcY, width, height);
-    const QRgb maskRgb = mask.isValid() ? mask.rgb() : 0;
-    QImage work = dest.copy(x, y, width, height);
-    auto emboss = [&](int off, QRgb colour) {
-        for (int yy = 0; yy < height; ++yy) {
-            for (int xx = 0; xx < width; ++xx) {
-                const QRgb p = src.pixel(xx, yy);
-                if ((mask.isValid() && isMaskPixel(p, maskRgb)) || !isDark(p))
-                    continue;
-                const int tx = xx + off, ty = yy + off;
-                if (tx < width && ty < height)
-                    work.setPixel(tx, ty, colour);
-            }
-        }
-    };
-    emboss(1, highlight.rgb());
-    emboss(0, shadow.rgb());
     QPainter p(&dest);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(x, y, work);
+    p.setClipRect(QRect(x, y, width, height));
+    DrawState::embossed(p, QPoint(x, y), sourceArea(source, srcX, srcY, width, height, dest.devicePixelRatio()),
+                        QColor(highlight.rgb()),
+                        QColor(shadow.rgb()), DrawState::Dark::NearerBlack, mask);
 }
 
 void ovcPaintEffects::PaintTransparentDC(QImage& dest, int x, int y, int width, int height, const QImage& source,
@@ -156,13 +178,15 @@ void ovcPaintEffects::PaintTransparentDC(QImage& dest, int x, int y, int width, 
 {
     if (dest.isNull() || width <= 0 || height <= 0 || !mask.isValid())
         return;
-    const QImage src = sourceArea(source, srcX, srcY, width, height);
+    const qreal ratio = dest.devicePixelRatio();
+    const QImage src = sourceArea(source, srcX, srcY, width, height, ratio);
+    const int left = toDevice(x, ratio), top = toDevice(y, ratio);
     const QRgb maskRgb = mask.rgb();
     for (int yy = 0; yy < src.height(); ++yy) {
         for (int xx = 0; xx < src.width(); ++xx) {
             const QRgb p = src.pixel(xx, yy);
             if (!isMaskPixel(p, maskRgb))
-                blendPixel(dest, x + xx, y + yy, p);
+                blendPixel(dest, left + xx, top + yy, p);
         }
     }
 }
@@ -173,15 +197,11 @@ void ovcPaintEffects::PaintTransparentPicture(QImage& dest, const Picture& pictu
     if (!picture.hasImage())
         return;
     if (picture.isIcon()) {
-        QImage canvas(width, height, QImage::Format_ARGB32);
-        canvas.fill(Qt::transparent);
-        QPainter p(&canvas);
-        p.drawImage(0, 0, picture.image());
-        p.end();
-        PaintTransparentDC(dest, x, y, width, height, canvas, 0, 0, mask);
+        PaintTransparentDC(dest, x, y, width, height,
+                           iconCanvas(picture, width, height, dest.devicePixelRatio(), qRgba(0, 0, 0, 0)), 0, 0, mask);
         return;
     }
-    PaintTransparentDC(dest, x, y, width, height, picture.image(), srcX, srcY, mask);
+    PaintTransparentDC(dest, x, y, width, height, picture.imageAt(dest.devicePixelRatio()), srcX, srcY, mask);
 }
 
 void ovcPaintEffects::PaintStandardPicture(QImage& dest, const Picture& picture, int x, int y, int width,
@@ -189,12 +209,22 @@ void ovcPaintEffects::PaintStandardPicture(QImage& dest, const Picture& picture,
 {
     if (!picture.hasImage() || dest.isNull() || width <= 0 || height <= 0)
         return;
+    const qreal ratio = dest.devicePixelRatio();
     QImage src;
     if (picture.isIcon())
-        src = picture.image().scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        src = picture.image().scaled(toDevice(width, ratio), toDevice(height, ratio), Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation);
     else
-        src = sourceArea(picture.image(), srcX, srcY, width, height);
+        src = sourceArea(picture.imageAt(ratio), srcX, srcY, width, height, ratio);
+    const int left = toDevice(x, ratio), top = toDevice(y, ratio);
     for (int yy = 0; yy < src.height(); ++yy)
         for (int xx = 0; xx < src.width(); ++xx)
-            blendPixel(dest, x + xx, y + yy, src.pixel(xx, yy));
+            blendPixel(dest, left + xx, top + yy, src.pixel(xx, yy));
+}
+
+int ovcPaintEffects::toDevice(int v, qreal ratio)
+{
+    if (ratio == 1)
+        return v;
+    return int(std::clamp(std::ceil(v * ratio - 0.5), -double(1 << 28), double(1 << 28)));
 }

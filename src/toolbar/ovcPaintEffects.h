@@ -5,7 +5,9 @@
 #include <QImage>
 
 // The toolbar's picture effects, drawn into a destination image with our own pixel code.
-// Colours are RGB (invalid colours draw nothing); a mask colour matches exactly.
+// Colours are RGB (invalid colours draw nothing); a mask colour matches exactly. Positions and
+// sizes are in the destination's pixels; on a destination with a device-pixel ratio pictures are
+// drawn from their full-resolution pixels (Picture::imageAt) and patterns in blocks.
 class ovcPaintEffects {
 public:
     // Fills the area with copies of the picture's top-left tileWidth x tileHeight block, cut at
@@ -37,6 +39,9 @@ public:
     // A plain copy of a bitmap; an icon is stretched to width x height.
     static void PaintStandardPicture(QImage& dest, const Picture& picture, int x, int y, int width,
                                      int height, int srcX, int srcY);
+
+    // The first device pixel of pixel v on a surface of the given device-pixel ratio.
+    static int toDevice(int v, qreal ratio);
 
     // The 8 x 8 checkerboard that stands for the pattern bitmap.
     static QImage checkerPattern();

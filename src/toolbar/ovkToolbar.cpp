@@ -27,6 +27,31 @@ int px(float v)
 }
 }
 
+namespace {
+// The surface in its own pixels, for the transparent background's mask: a pixel is the back
+// colour only when all of its device pixels are.
+QImage pixelsOf(const QImage& surface, QRgb back)
+{
+    const qreal ratio = surface.devicePixelRatio();
+    if (ratio == 1)
+        return surface;
+    const int w = int(std::ceil(surface.width() / ratio)), h = int(std::ceil(surface.height() / ratio));
+    QImage out(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        const int y0 = ovcPaintEffects::toDevice(y, ratio), y1 = std::min(ovcPaintEffects::toDevice(y + 1, ratio), surface.height());
+        for (int x = 0; x < w; ++x) {
+            const int x0 = ovcPaintEffects::toDevice(x, ratio), x1 = std::min(ovcPaintEffects::toDevice(x + 1, ratio), surface.width());
+            QRgb c = back;
+            for (int dy = y0; dy < y1 && c == back; ++dy)
+                for (int dx = x0; dx < x1 && c == back; ++dx)
+                    c = surface.pixel(dx, dy);
+            out.setPixel(x, y, c);
+        }
+    }
+    return out;
+}
+}
+
 static void initToolbarResources()
 {
     Q_INIT_RESOURCE(toolbar);
@@ -164,9 +189,19 @@ QFontMetricsF ovkToolbar::metrics(const QFont& f) const
 
 void ovkToolbar::ensureSurface()
 {
+    const qreal ratio = surfaceRatio();
     const QSize s(std::max(0, width()), std::max(0, height()));
-    if (m_surface.size() != s)
-        m_surface = s.isEmpty() ? QImage() : QImage(s, QImage::Format_RGB32);
+    const QSize device(ovcPaintEffects::toDevice(s.width(), ratio), ovcPaintEffects::toDevice(s.height(), ratio));
+    if (m_surface.size() != device || (!m_surface.isNull() && m_surface.devicePixelRatio() != ratio)) {
+        m_surface = s.isEmpty() ? QImage() : QImage(device, QImage::Format_RGB32);
+        m_surface.setDevicePixelRatio(ratio);
+    }
+}
+
+void ovkToolbar::setSurfaceRatio(qreal ratio)
+{
+    m_surfaceRatio = std::max<qreal>(ratio, 0);
+    refreshSafely();
 }
 
 QSize ovkToolbar::sizeHint() const
@@ -178,6 +213,9 @@ QSize ovkToolbar::sizeHint() const
 
 void ovkToolbar::paintEvent(QPaintEvent*)
 {
+    // On a screen of another device-pixel ratio the surface is drawn again at that ratio.
+    if (!m_surface.isNull() && m_surface.devicePixelRatio() != surfaceRatio())
+        refreshSafely();
     QPainter p(this);
     if (m_surface.isNull()) {
         p.fillRect(rect(), palette().color(QPalette::Button));
@@ -225,7 +263,7 @@ void ovkToolbar::SetMouseIcon(const Picture& icon)
 {
     m_mouseIcon = icon;
     if (m_mousePointer == 99 && m_mouseIcon.hasImage())
-        setCursor(QCursor(QPixmap::fromImage(m_mouseIcon.image())));
+        MousePointer::apply(this, m_mousePointer, m_mouseIcon.image());
     notice(QStringLiteral("MouseIcon"));
 }
 
@@ -496,7 +534,7 @@ void ovkToolbar::Refresh()
     }
 
     if (m_backStyle == tbbkTransparent && !m_surface.isNull() && back.isValid()) {
-        const QImage maskImage = m_surface.createMaskFromColor(back.rgb(), Qt::MaskInColor);
+        const QImage maskImage = pixelsOf(m_surface, back.rgb()).createMaskFromColor(back.rgb(), Qt::MaskInColor);
         setMask(QBitmap::fromImage(maskImage));
     } else if (!mask().isEmpty()) {
         clearMask();

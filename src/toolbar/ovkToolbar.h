@@ -20,8 +20,8 @@
 #include <optional>
 #include <vector>
 
-// The self-drawn toolbar. It paints every button into a kept image (its drawing surface);
-// painting only copies that image to the screen. Buttons are addressed by position (1-based)
+// The self-drawn toolbar. It paints every button into a kept image (its drawing surface, at the
+// screen's device-pixel ratio); painting only copies that image to the screen. Buttons are addressed by position (1-based)
 // or by key (without regard to case, the lowest position wins); every member that takes an
 // Index accepts either. Errors are RuntimeError {number, source, description}; none leaves a
 // Qt event handler. Lets are named SetXxx; every saved property tells the host through
@@ -205,7 +205,12 @@ public:
     void SetDisabledText3D(bool value);
 
     // --- state the painter and the mouse handlers keep, readable for hosts and tests
+    // The drawing surface, in device pixels (its devicePixelRatio is surfaceRatio()).
     const QImage& surface() const { return m_surface; }
+    // Device pixels per pixel of the drawing surface: the screen's, unless set here (0 follows
+    // the screen again).
+    qreal surfaceRatio() const { return m_surfaceRatio > 0 ? m_surfaceRatio : devicePixelRatioF(); }
+    void setSurfaceRatio(qreal ratio);
     qint16 HotButton() const { return m_hotButton; }
     qint16 PressedButton() const { return m_pressedButton; }
     bool LayoutValid() const { return m_layoutValid; }
@@ -274,6 +279,7 @@ private:
     void checkPointer();
 
     QImage m_surface;
+    qreal m_surfaceRatio = 0;
     std::vector<std::shared_ptr<clsBSButton>> m_buttons; // slots 0..ButtonCount, slot 0 unused
     qint16 m_buttonCount = 0;
     qint16 m_buttonGap = 0;

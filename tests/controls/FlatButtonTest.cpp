@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Golden.h"
 #include "TempProgramFolder.h"
 #include "controls/FlatButton.h"
 #include "platform/Launcher.h"
@@ -376,6 +377,44 @@ TEST(FlatButton, PictureIsDrawnOnTheWindowColourAndMovesWhenPressed)
     host.button->setEnabled(false);
     img = host.button->grab().toImage();
     EXPECT_EQ(img.pixelColor(r.left(), r.top()), kShadow) << "disabled: the embossed silhouette";
+}
+
+// Every frame and the disabled picture, pixel for pixel as they were drawn before the edge and
+// emboss helpers were shared.
+TEST(FlatButton, FramesAndDisabledPictureMatchTheirGoldens)
+{
+    FixedPalette palette;
+    struct Case {
+        const char* name;
+        std::function<void(FlatButton*)> setup;
+    };
+    const Case cases[] = {
+        {"raised", [](FlatButton*) {}},
+        {"flat-hovered", [](FlatButton* b) { b->setRaised(false); QTest::mouseMove(b, QPoint(20, 10)); }},
+        {"pressed", [](FlatButton* b) { QTest::mousePress(b, Qt::LeftButton, {}, QPoint(20, 10)); }},
+        {"default", [](FlatButton* b) { b->setDefault(true); }},
+        {"focused", [](FlatButton* b) { b->setFocus(); }},
+        {"etched", [](FlatButton* b) { b->setBorderEdged(true); b->clearFocus(); }},
+        {"etched-hovered", [](FlatButton* b) { b->setBorderEdged(true); b->clearFocus(); QTest::mouseMove(b, QPoint(20, 10)); }},
+        {"etched-pressed", [](FlatButton* b) { b->setBorderEdged(true); QTest::mousePress(b, Qt::LeftButton, {}, QPoint(20, 10)); }},
+        {"disabled-picture", [](FlatButton* b) { b->setPicture(Picture::bitmap(goldenPicture())); b->setEnabled(false); }},
+        {"disabled-icon", [](FlatButton* b) { b->setPicture(Picture::icon(goldenPicture())); b->setEnabled(false); }},
+    };
+    for (const Case& c : cases) {
+        Host host;
+        host.button->setCaption(QString());
+        c.setup(host.button);
+        EXPECT_EQ(compareWithGolden(host.button->grab().toImage(), QStringLiteral("flatbutton-") + QLatin1String(c.name)), "")
+            << c.name;
+    }
+    // Not in user mode the button shows its outline.
+    QWidget window;
+    window.resize(100, 50);
+    auto* design = new FlatButton(&window, Ambient{QStringLiteral("FlatButton1"), false});
+    design->setGeometry(0, 0, 80, 30);
+    design->setCaption(QString());
+    design->setRaised(false);
+    EXPECT_EQ(compareWithGolden(design->grab().toImage(), QStringLiteral("flatbutton-design")), "");
 }
 
 TEST(FlatButton, SavedKeysRoundTripWithoutDefaults)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ErrorOf.h"
+#include "Golden.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
+
+#include <functional>
 
 namespace {
 
@@ -468,6 +471,38 @@ TEST_F(IconMenuLook, OfficeXpLook)
     const ItemPixels dis = item(image, print);
     EXPECT_TRUE(dis.where(kLight, dis.rect.height() + 6).isEmpty()); // flat disabled text
     EXPECT_FALSE(dis.where(kShadow, dis.rect.height() + 6).isEmpty());
+}
+
+// Every edge, frame and embossed icon of the menu, pixel for pixel as they were drawn before the
+// edge and emboss helpers were shared; the captions are left out (their pixels are the fonts').
+TEST_F(IconMenuLook, EdgesAndEmbossMatchTheirGoldens)
+{
+    ASSERT_TRUE(images.AddFromHandle(goldenPicture(), orbxImageList::Icon));
+    icons.setIconIndex(QStringLiteral("&Print"), 2);
+    icons.setIconIndex(QStringLiteral("Chec&ked"), 0);
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        QAction* active;
+    };
+    const Case cases[] = {
+        {"classic", [] {}, open},
+        {"classic-checked-selected", [] {}, checked},
+        {"raised-highlight", [this] { icons.setHighlightStyle(2); }, open},
+        {"officexp", [this] { icons.setHighlightStyle(0); icons.setOfficeXpStyle(true); }, open},
+    };
+    for (const Case& c : cases) {
+        c.setup();
+        const QImage image = shown(c.active);
+        QRegion text;
+        for (QAction* a : menu->actions()) {
+            const QRect r = menu->actionGeometry(a);
+            if (!a->isSeparator())
+                text += QRect(r.left() + r.height(), r.top() + 2, r.width() - r.height() - 13, r.height() - 4);
+        }
+        EXPECT_EQ(compareWithGolden(image, QStringLiteral("iconmenu-") + QLatin1String(c.name), text), "") << c.name;
+        menu->hide();
+    }
 }
 
 TEST(IconMenuPaint, GradientFill)

@@ -170,7 +170,7 @@ private:
     bool finishPdf()
     {
         const QString temp = m_printer->outputFileName();
-        if (!PdfFile::isWhole(temp) || !PdfFile::mendTextMaps(temp, m_drawn.aliases()) || !PdfFile::isWhole(temp))
+        if (!PdfFile::isWhole(temp) || !PdfFile::mendTextMaps(temp, m_drawn) || !PdfFile::isWhole(temp))
             return fail();
         const QFileInfo target(m_pdfFile);
         QFile::setPermissions(temp, target.exists() ? target.permissions()

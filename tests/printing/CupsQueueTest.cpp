@@ -140,10 +140,6 @@ TEST(CupsQueue, JobsLandUprightOneEnvelopeASheet)
             }
             EXPECT_TRUE(found) << "page " << r[0] << " at " << left << ", " << top;
         }
-        if (qEnvironmentVariableIsSet("CUPS_KEEP")) {
-            QFile::copy(output, qEnvironmentVariable("CUPS_KEEP") + QLatin1Char('-') + QFileInfo(QString::fromLatin1(c.layout)).baseName() + QStringLiteral(".pdf"));
-            QFile::copy(reference, qEnvironmentVariable("CUPS_KEEP") + QLatin1Char('-') + QFileInfo(QString::fromLatin1(c.layout)).baseName() + QStringLiteral("-ref.pdf"));
-        }
         AppPrinter::setBackend(nullptr);
     }
 }

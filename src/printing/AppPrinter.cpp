@@ -106,9 +106,14 @@ constexpr auto SpoolerOptionsProperty = QPrintEngine::PrintEnginePropertyKey(0xf
 class QtJob : public PrintJobOutput {
 public:
     // pdfFile: the PDF's name when the job writes one (into printer's output file first).
-    QtJob(QPrinter* printer, const QString& pdfFile)
+    // turned: the page is drawn landscape onto a portrait sheet, its top at the sheet's left edge.
+    QtJob(QPrinter* printer, const QString& pdfFile, bool turned)
         : m_target(&m_painter, printer), m_printer(printer), m_pdfFile(pdfFile)
     {
+        if (turned) {
+            m_turn.translate(0, printer->paperRect(QPrinter::DevicePixel).height());
+            m_turn.rotate(-90);
+        }
     }
     ~QtJob() override
     {
@@ -122,6 +127,7 @@ public:
         if (!m_painter.begin(m_printer))
             return false;
         m_painter.setPen(Qt::black);
+        m_painter.setTransform(m_turn);
         m_target.setPainter(&m_painter, m_printer);
         return true;
     }
@@ -143,6 +149,7 @@ public:
         if (!m_printer->newPage())
             return false;
         // A new page starts with the painter's defaults.
+        m_painter.setTransform(m_turn);
         m_target.setPainter(&m_painter, m_printer);
         return true;
     }
@@ -170,7 +177,7 @@ private:
     bool finishPdf()
     {
         const QString temp = m_printer->outputFileName();
-        if (!PdfFile::isWhole(temp) || !PdfFile::mendTextMaps(temp, m_drawn.aliases()) || !PdfFile::isWhole(temp))
+        if (!PdfFile::isWhole(temp) || !PdfFile::mendTextMaps(temp, m_drawn) || !PdfFile::isWhole(temp))
             return fail();
         const QFileInfo target(m_pdfFile);
         QFile::setPermissions(temp, target.exists() ? target.permissions()
@@ -187,6 +194,7 @@ private:
     }
 
     QPainter m_painter;
+    QTransform m_turn;
     PainterTarget m_target;
     QPrinter* m_printer;
     QString m_pdfFile;
@@ -314,20 +322,27 @@ std::unique_ptr<PrintJobOutput> QtPrinterBackend::begin(const QString& printer, 
     }
     p.setDocName(QStringLiteral("envprint"));
     p.setFullPage(true);
-    if (!p.setPageLayout(layout)) {
+    // A landscape page goes to the spooler turned onto the portrait sheet: Qt marks a landscape
+    // job with a "landscape" option that CUPS reads as false, the filter then ignores the
+    // orientation asked for and turns the page the other way round.
+    const bool turned = pdfFile.isEmpty() && layout.orientation() == QPageLayout::Landscape;
+    QPageLayout sheet(layout);
+    if (turned)
+        sheet.setOrientation(QPageLayout::Portrait);
+    if (!p.setPageLayout(sheet)) {
         // A printer whose printable area has margins refuses a whole layout without margins;
         // paper and orientation are then set on their own.
-        const bool sized = p.setPageSize(layout.pageSize());
-        const bool turned = p.setPageOrientation(layout.orientation());
-        if (!sized || !turned)
-            qWarning() << "printer" << printer << "refused the page set-up" << layout.pageSize().key()
-                       << layout.orientation();
+        const bool sized = p.setPageSize(sheet.pageSize());
+        const bool oriented = p.setPageOrientation(sheet.orientation());
+        if (!sized || !oriented)
+            qWarning() << "printer" << printer << "refused the page set-up" << sheet.pageSize().key()
+                       << sheet.orientation();
     }
     // The origin is the paper's corner whatever margins the printer keeps.
     p.setFullPage(true);
     if (p.outputFormat() == QPrinter::NativeFormat)
         SetSpoolerOptions(p, p.pageLayout());
-    auto job = std::make_unique<QtJob>(&p, pdfFile);
+    auto job = std::make_unique<QtJob>(&p, pdfFile, turned);
     if (!job->start()) {
         if (error) {
             *error = !pdfFile.isEmpty()

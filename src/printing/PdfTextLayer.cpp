@@ -2,9 +2,9 @@
 
 #include <QFile>
 #include <QFontDatabase>
-#include <QMap>
-#include <QRawFont>
+#include <QGlyphRun>
 #include <QRegularExpression>
+#include <QTextLayout>
 
 #include <vector>
 
@@ -52,6 +52,90 @@ void PdfTextRecord::add(const QFont& font, const QString& text)
     }
     for (char32_t c : text.toUcs4())
         m_chars[i].insert(c);
+
+    // Shaped as the painter shapes it; each face's glyphs in the order drawn.
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    auto keyOf = [this](const QRawFont& raw) {
+        const QString key = raw.familyName() + QLatin1Char('\n') + raw.styleName();
+        Face& face = m_faces[key];
+        if (!face.raw.isValid())
+            face.raw = raw;
+        return key;
+    };
+    bool reshaped = false;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        Face& face = m_faces[keyOf(run.rawFont())];
+        const QList<quint32> mapped = face.raw.glyphIndexesForString(text);
+        for (quint32 g : run.glyphIndexes()) {
+            reshaped = reshaped || !mapped.contains(g);
+            if (!face.seen.contains(g)) {
+                face.seen.insert(g);
+                face.order.append(g);
+            }
+        }
+    }
+    if (!reshaped)
+        return;
+    // Each character's glyph; the characters of a cluster share one glyph at one place.
+    QString clusterFace;
+    quint32 lastGlyph = 0;
+    QPointF lastAt;
+    for (qsizetype k = 0; k < text.size();) {
+        const qsizetype n = text.at(k).isHighSurrogate() && k + 1 < text.size() ? 2 : 1;
+        const QString ch = text.mid(k, n);
+        const QList<QGlyphRun> runs = layout.glyphRuns(int(k), int(n));
+        k += n;
+        if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1) {
+            clusterFace.clear();
+            continue;
+        }
+        const quint32 g = runs[0].glyphIndexes()[0];
+        const QPointF at = runs[0].positions().value(0);
+        if (!clusterFace.isEmpty() && g == lastGlyph && at == lastAt) {
+            m_faces[clusterFace].shaped[g].append(ch);
+            continue;
+        }
+        clusterFace.clear();
+        lastGlyph = g;
+        lastAt = at;
+        const QString key = keyOf(runs[0].rawFont());
+        Face& face = m_faces[key];
+        if (face.raw.glyphIndexesForString(ch).value(0) == g || face.shaped.contains(g))
+            continue;
+        face.shaped.insert(g, ch);
+        clusterFace = key;
+    }
+}
+
+QMap<uint, QString> PdfTextRecord::shapedEntries(const QMap<uint, QString>& entries) const
+{
+    for (const Face& face : m_faces) {
+        if (face.shaped.isEmpty())
+            continue;
+        // Every glyph the writer named must be this face's glyph of that number.
+        int matched = 0;
+        bool agrees = true;
+        for (auto it = entries.cbegin(); agrees && it != entries.cend(); ++it) {
+            if (it.key() == 0)
+                continue;
+            agrees = it.key() < uint(face.order.size())
+                     && face.raw.glyphIndexesForString(it.value()).value(0) == face.order[it.key()];
+            ++matched;
+        }
+        if (!agrees || matched == 0)
+            continue;
+        QMap<uint, QString> out;
+        for (qsizetype cid = 1; cid < face.order.size(); ++cid) {
+            const auto text = face.shaped.constFind(face.order[cid]);
+            if (text != face.shaped.cend() && entries.value(uint(cid)) != *text)
+                out.insert(uint(cid), *text);
+        }
+        return out;
+    }
+    return {};
 }
 
 QHash<char32_t, char32_t> PdfTextRecord::aliases() const
@@ -240,10 +324,9 @@ bool PdfFile::isWhole(const QString& path)
     return xref > 0 && xref < pdf.size() && pdf.mid(xref, 4) == "xref";
 }
 
-bool PdfFile::mendTextMaps(const QString& path, const QHash<char32_t, char32_t>& aliases)
+bool PdfFile::mendTextMaps(const QString& path, const PdfTextRecord& drawn)
 {
-    if (aliases.isEmpty())
-        return true;
+    const QHash<char32_t, char32_t> aliases = drawn.aliases();
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
         return false;
@@ -267,7 +350,8 @@ bool PdfFile::mendTextMaps(const QString& path, const QHash<char32_t, char32_t>&
         QMap<uint, QString> entries;
         if (!parseCMap(streamOf(pdf, num), entries))
             continue;
-        bool changed = false;
+        const QMap<uint, QString> shaped = drawn.shapedEntries(entries);
+        bool changed = !shaped.isEmpty();
         for (auto it = entries.begin(); it != entries.end(); ++it) {
             const QList<uint> cps = it.value().toUcs4();
             if (cps.size() == 1 && aliases.contains(cps[0])) {
@@ -276,6 +360,7 @@ bool PdfFile::mendTextMaps(const QString& path, const QHash<char32_t, char32_t>&
                 changed = true;
             }
         }
+        entries.insert(shaped);
         if (!changed)
             continue;
         const QByteArray cmap = writeCMap(entries);

@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
@@ -31,94 +32,116 @@ QString run(const QString& program, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// Words of every page as pdftotext places them: text -> (page, left, top) in points.
+// Words of every page as pdftotext places them: text -> (page, left, top, right, bottom) in points.
 QMultiMap<QString, QList<double>> words(const QString& pdf)
 {
     QMultiMap<QString, QList<double>> out;
     const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     static const QRegularExpression page(QStringLiteral("<page "));
     static const QRegularExpression word(
-        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
     const QStringList pages = html.split(page);
     for (int p = 1; p < pages.size(); ++p) {
         auto it = word.globalMatch(pages[p]);
         while (it.hasNext()) {
             const auto m = it.next();
             // The spooled file's text is not mended; radicals read as their ideographs.
-            out.insert(m.captured(3).normalized(QString::NormalizationForm_KC), {double(p), m.captured(1).toDouble(), m.captured(2).toDouble()});
+            out.insert(m.captured(5).normalized(QString::NormalizationForm_KC),
+                       {double(p), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                        m.captured(4).toDouble()});
         }
     }
     return out;
 }
 
-TEST(CupsQueue, ZlJobLandsUprightOneEnvelopeASheet)
+TEST(CupsQueue, JobsLandUprightOneEnvelopeASheet)
 {
     const QString queue = qEnvironmentVariable("ENVPRINT_CUPS_QUEUE");
     const QString output = qEnvironmentVariable("ENVPRINT_CUPS_OUTPUT");
     if (queue.isEmpty() || output.isEmpty())
         GTEST_SKIP() << "no CUPS queue (tests/printing/cups/run.sh sets one up)";
 
-    TempProgramFolder folder;
-    ASSERT_TRUE(folder.copyFromBuild(QStringLiteral("ini/ZL.ini")));
-    ASSERT_TRUE(folder.copyFromBuild(QStringLiteral("option.ini")));
-    AppPrinter::setBackend(std::make_shared<QtPrinterBackend>());
-    ModMain& m = ModMain::get();
-    m.DbConn = Database::create(folder.file(QStringLiteral("post.mdb")));
-    SenderStore(m.DbConn).save({"深圳市南山区科技园", "远航信息技术有限公司", "赵立新", "518057", "0755-1", ""});
-    m.CurrentKind = 3;
-    m.PaperOrientation = 1;
-    m.FillPrintJob({{"北京电子科技有限公司", "欧阳建国", "总经理", "010-1", "100020", "北京市朝阳区建国路", "北京"},
-                    {"上海浦江贸易有限公司", "李秀英", "女士", "021-2", "200135", "上海市浦东新区世纪大道", "上海"},
-                    {"广州南方有限公司", "王大山", "先生", "020-3", "510000", "广州市天河区天河路", "广州"}});
+    const struct {
+        const char* layout;
+        int kind;
+        int orientation;
+        bool turned; // the page lies on the sheet with its top at the sheet's left edge
+    } cases[] = {
+        {"ini/ZL.ini", 3, 1, false},
+        // C4 always prints landscape on its form.
+        {"ini/C4.ini", 1, 2, true},
+    };
+    // The sheet in points.
+    const double sheetWidth = 229.1 * 72 / 25.4, sheetHeight = 324.1 * 72 / 25.4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        QFile::remove(output);
+        TempProgramFolder folder;
+        ASSERT_TRUE(folder.copyFromBuild(QString::fromLatin1(c.layout)));
+        ASSERT_TRUE(folder.copyFromBuild(QStringLiteral("option.ini")));
+        AppPrinter::setBackend(std::make_shared<QtPrinterBackend>());
+        ModMain& m = ModMain::get();
+        m.DbConn = Database::create(folder.file(QStringLiteral("post.mdb")));
+        SenderStore(m.DbConn).save({"深圳市南山区科技园", "远航信息技术有限公司", "赵立新", "518057", "0755-1", ""});
+        m.CurrentKind = c.kind;
+        m.PaperOrientation = c.orientation;
+        m.FillPrintJob({{"北京电子科技有限公司", "欧阳建国", "总经理", "010-1", "100020", "北京市朝阳区建国路", "北京"},
+                        {"上海浦江贸易有限公司", "李秀英", "女士", "021-2", "200135", "上海市浦东新区世纪大道", "上海"},
+                        {"广州南方有限公司", "王大山", "先生", "020-3", "510000", "广州市天河区天河路", "广州"}});
 
-    // The same job on the PDF printer is the reference.
-    const QString reference = folder.file(QStringLiteral("reference.pdf"));
-    ASSERT_TRUE(AppPrinter::instance().setCurrentPrinter(AppPrinter::PdfPrinterName()));
-    folder.dialogs().fileAnswers << reference;
-    ASSERT_TRUE(ModPreviewPrint::PrintEnvelopes());
+        // The same job on the PDF printer is the reference.
+        const QString reference = folder.file(QStringLiteral("reference.pdf"));
+        ASSERT_TRUE(AppPrinter::instance().setCurrentPrinter(AppPrinter::PdfPrinterName()));
+        folder.dialogs().fileAnswers << reference;
+        ASSERT_TRUE(ModPreviewPrint::PrintEnvelopes());
 
-    ASSERT_TRUE(AppPrinter::instance().setCurrentPrinter(queue)) << qPrintable(AppPrinter::instance().printerNames().join(','));
-    ASSERT_TRUE(ModPreviewPrint::PrintEnvelopes());
-    EXPECT_EQ(folder.dialogs().messageCount(), 0) << qPrintable(folder.dialogs().messages().join('\n'));
+        ASSERT_TRUE(AppPrinter::instance().setCurrentPrinter(queue)) << qPrintable(AppPrinter::instance().printerNames().join(','));
+        ASSERT_TRUE(ModPreviewPrint::PrintEnvelopes());
+        EXPECT_EQ(folder.dialogs().messageCount(), 0) << qPrintable(folder.dialogs().messages().join('\n'));
 
-    // The queue writes its file once the job is done.
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 60000
-           && !(QFileInfo(output).size() > 0 && run(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed().isEmpty()))
-        QThread::msleep(200);
-    ASSERT_GT(QFileInfo(output).size(), 0) << "the queue wrote nothing";
+        // The queue writes its file once the job is done.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60000
+               && !(QFileInfo(output).size() > 0 && run(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed().isEmpty()))
+            QThread::msleep(200);
+        ASSERT_GT(QFileInfo(output).size(), 0) << "the queue wrote nothing";
 
-    const QString info = run(QStringLiteral("pdfinfo"), {output});
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << qPrintable(info);
-    const QString pageInfo = run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                             QStringLiteral("3"), output});
-    static const QRegularExpression size(QStringLiteral("Page\\s+(\\d+) size:\\s+([\\d.]+) x ([\\d.]+) pts"));
-    auto sizes = size.globalMatch(pageInfo);
-    int pages = 0;
-    while (sizes.hasNext()) {
-        const auto s = sizes.next();
-        ++pages;
-        EXPECT_NEAR(s.captured(2).toDouble() * 25.4 / 72, 229.1, 1.0) << qPrintable(pageInfo);
-        EXPECT_NEAR(s.captured(3).toDouble() * 25.4 / 72, 324.1, 1.0) << qPrintable(pageInfo);
-    }
-    EXPECT_EQ(pages, 3) << qPrintable(pageInfo);
-    EXPECT_FALSE(pageInfo.contains(QRegularExpression(QStringLiteral("rot:\\s+[1-9]")))) << qPrintable(pageInfo);
-
-    // Every word on the page and at the place where the PDF printer puts it: upright, unscaled.
-    const auto want = words(reference);
-    const auto got = words(output);
-    ASSERT_FALSE(want.isEmpty());
-    for (auto it = want.cbegin(); it != want.cend(); ++it) {
-        SCOPED_TRACE(it.key().toStdString());
-        bool found = false;
-        for (const QList<double>& w : got.values(it.key())) {
-            if (w[0] == it.value()[0] && std::abs(w[1] - it.value()[1]) < 0.75 && std::abs(w[2] - it.value()[2]) < 0.75)
-                found = true;
+        const QString info = run(QStringLiteral("pdfinfo"), {output});
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << qPrintable(info);
+        const QString pageInfo = run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                                 QStringLiteral("3"), output});
+        static const QRegularExpression size(QStringLiteral("Page\\s+(\\d+) size:\\s+([\\d.]+) x ([\\d.]+) pts"));
+        auto sizes = size.globalMatch(pageInfo);
+        int pages = 0;
+        while (sizes.hasNext()) {
+            const auto s = sizes.next();
+            ++pages;
+            EXPECT_NEAR(s.captured(2).toDouble(), sheetWidth, 3) << qPrintable(pageInfo);
+            EXPECT_NEAR(s.captured(3).toDouble(), sheetHeight, 3) << qPrintable(pageInfo);
         }
-        EXPECT_TRUE(found) << "page " << it.value()[0] << " at " << it.value()[1] << ", " << it.value()[2];
+        EXPECT_EQ(pages, 3) << qPrintable(pageInfo);
+        EXPECT_FALSE(pageInfo.contains(QRegularExpression(QStringLiteral("rot:\\s+[1-9]")))) << qPrintable(pageInfo);
+
+        // Every word on the sheet and at the place where the PDF printer puts it on the page
+        // (turned a quarter to the left for a landscape page), unscaled.
+        const auto want = words(reference);
+        const auto got = words(output);
+        ASSERT_FALSE(want.isEmpty());
+        for (auto it = want.cbegin(); it != want.cend(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            const QList<double>& r = it.value();
+            const double left = c.turned ? r[2] : r[1];
+            const double top = c.turned ? sheetHeight - r[3] : r[2];
+            bool found = false;
+            for (const QList<double>& w : got.values(it.key())) {
+                if (w[0] == r[0] && std::abs(w[1] - left) < 0.75 && std::abs(w[2] - top) < 0.75)
+                    found = true;
+            }
+            EXPECT_TRUE(found) << "page " << r[0] << " at " << left << ", " << top;
+        }
+        AppPrinter::setBackend(nullptr);
     }
-    AppPrinter::setBackend(nullptr);
 }
 
 } // namespace

@@ -60,7 +60,9 @@ protected:
     TempProgramFolder folder;
 };
 
-// Characters that share their glyph with a radical in common CJK fonts, and everyday text.
+// Characters that share their glyph with a radical in common CJK fonts, everyday text, and
+// Latin text whose shaped glyphs are in no character map (digits after Latin letters in CJK
+// fonts, ligatures).
 const char* const kCommonText[] = {
     "一人士大女山工广文木生自行高民",
     "女士先生人民路工业大道文化广场木材行高新区",
@@ -69,6 +71,11 @@ const char* const kCommonText[] = {
     "上海浦江贸易有限公司欧阳建国李秀英",
     "长江黄河见风走金门马鱼鸟鹿麦麻黄黍黑鼎鼓鼠鼻齐齿龙龟",
     "收件人李秀英女士邮政编码",
+    "ABC-123",
+    "0571-88886666",
+    "310000",
+    "中山路123号",
+    "Office Tower 12F, Suite 1203…",
 };
 
 TEST_F(PdfPrinter, TextLayerHoldsTheCharactersPrinted)
@@ -81,11 +88,17 @@ TEST_F(PdfPrinter, TextLayerHoldsTheCharactersPrinted)
     const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
     auto job = backend->begin(AppPrinter::PdfPrinterName(), layout, nullptr, &error);
     ASSERT_TRUE(job) << qPrintable(error);
-    double y = 1000;
     QStringList expected;
-    for (const char* face : {"宋体", "黑体", "楷体_GB2312", "Tahoma", ""}) {
+    const struct {
+        const char* face;
+        bool bold;
+    } faces[] = {{"宋体", false}, {"宋体", true}, {"黑体", false}, {"楷体_GB2312", false}, {"Tahoma", false}, {"", false}};
+    for (const auto& f : faces) {
+        if (!expected.isEmpty())
+            ASSERT_TRUE(job->newPage());
+        double y = 1000;
         for (const char* line : kCommonText) {
-            job->setFont(QString::fromUtf8(face), 12, false, false);
+            job->setFont(QString::fromUtf8(f.face), 12, f.bold, false);
             job->drawText(1000, y, QString::fromUtf8(line));
             expected << QString::fromUtf8(line).remove(QLatin1Char(' '));
             y += 360;
@@ -99,7 +112,7 @@ TEST_F(PdfPrinter, TextLayerHoldsTheCharactersPrinted)
     for (QString& l : lines)
         l.remove(QRegularExpression(QStringLiteral("\\s")));
     lines.removeAll(QString());
-    EXPECT_EQ(lines.join(QLatin1Char('\n')), expected.join(QLatin1Char('\n')));
+    EXPECT_EQ(lines.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
     // The mended file is still one that a reader takes whole.
     EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {pdf}).contains(QStringLiteral("Pages:")));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "RunProgram.h"
 #include "TempProgramFolder.h"
 
 #include "printing/AppPrinter.h"
@@ -23,20 +24,12 @@
 // two pages a sheet); skipped without it.
 namespace {
 
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // Words of every page as pdftotext places them: text -> (page, left, top, right, bottom) in points.
 QMultiMap<QString, QList<double>> words(const QString& pdf)
 {
     QMultiMap<QString, QList<double>> out;
-    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QString html = runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     static const QRegularExpression page(QStringLiteral("<page "));
     static const QRegularExpression word(
         QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
@@ -103,13 +96,13 @@ TEST(CupsQueue, JobsLandUprightOneEnvelopeASheet)
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 60000
-               && !(QFileInfo(output).size() > 0 && run(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed().isEmpty()))
+               && !(QFileInfo(output).size() > 0 && runProgram(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed().isEmpty()))
             QThread::msleep(200);
         ASSERT_GT(QFileInfo(output).size(), 0) << "the queue wrote nothing";
 
-        const QString info = run(QStringLiteral("pdfinfo"), {output});
+        const QString info = runProgram(QStringLiteral("pdfinfo"), {output});
         EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << qPrintable(info);
-        const QString pageInfo = run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+        const QString pageInfo = runProgram(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                                                  QStringLiteral("3"), output});
         static const QRegularExpression size(QStringLiteral("Page\\s+(\\d+) size:\\s+([\\d.]+) x ([\\d.]+) pts"));
         auto sizes = size.globalMatch(pageInfo);

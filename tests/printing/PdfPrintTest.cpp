@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "RunProgram.h"
 #include "TempProgramFolder.h"
 
 #include "printing/AppPrinter.h"
@@ -26,14 +27,6 @@
 
 namespace {
 
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 class PdfPrinter : public ::testing::Test {
 protected:
@@ -107,14 +100,14 @@ TEST_F(PdfPrinter, TextLayerHoldsTheCharactersPrinted)
     ASSERT_TRUE(job->end()) << qPrintable(job->errorText());
     backend->setPdfFile(QString());
 
-    QStringList lines = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+    QStringList lines = runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
                             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (QString& l : lines)
         l.remove(QRegularExpression(QStringLiteral("\\s")));
     lines.removeAll(QString());
     EXPECT_EQ(lines.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
     // The mended file is still one that a reader takes whole.
-    EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {pdf}).contains(QStringLiteral("Pages:")));
+    EXPECT_TRUE(runProgram(QStringLiteral("pdfinfo"), {pdf}).contains(QStringLiteral("Pages:")));
 }
 
 TEST_F(PdfPrinter, TypedNameGetsTheSuffixBeforeTheReplaceQuestion)
@@ -259,7 +252,7 @@ TEST_F(PdfPrinter, C4LandscapeJobGivesTwoEnvelopePages)
     ASSERT_TRUE(ModPreviewPrint::PrintEnvelopes());
     EXPECT_EQ(folder.dialogs().messageCount(), 0);
 
-    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    const QString info = runProgram(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << qPrintable(info);
     // 324.1 x 229.1 mm; the PDF page box is in whole points (919 x 649).
     const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
@@ -268,7 +261,7 @@ TEST_F(PdfPrinter, C4LandscapeJobGivesTwoEnvelopePages)
     EXPECT_NEAR(size.captured(2).toDouble() * 25.4 / 72, 229.1, 0.5);
 
     // Text as extracted; compatibility forms of some ideographs are folded back.
-    QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).normalized(QString::NormalizationForm_KC);
+    QString text = runProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).normalized(QString::NormalizationForm_KC);
     text.remove(QRegularExpression(QStringLiteral("\\s")));
     for (const char* s : {"欧阳建国", "李秀英", "100020", "200135", "北京市朝阳区电子科技有限公司", "上海浦江贸易有限公司", "518057"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s;
@@ -276,7 +269,7 @@ TEST_F(PdfPrinter, C4LandscapeJobGivesTwoEnvelopePages)
     // Page 1 as a picture: the first recipient digit sits in the first postal-code box
     // (12..20 mm across, 10..20 mm down on the envelope) and nothing is drawn left of it.
     const QString png = folder.file(QStringLiteral("page"));
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+    runProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
                                      QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
                                      QStringLiteral("-singlefile"), pdf, png});
     const QImage page(png + QStringLiteral(".png"));

@@ -36,6 +36,17 @@ inline QRgb rgb(int r, int g, int b)
     return qRgb(r, g, b) & 0xFFFFFF;
 }
 
+// A toolbar as the main window lays it (top-aligned, 900 pixels wide) read from a saved set.
+inline ovkToolbar* mainWindowToolbar(QWidget& host, const PropertyBag& bag)
+{
+    host.resize(900, 40);
+    auto* t = new ovkToolbar(&host);
+    t->SetAlign(1);
+    t->resize(900, 30);
+    t->ReadProperties(bag);
+    return t;
+}
+
 // Fixed colours, so pixels do not depend on the style's palette.
 constexpr int kBack[] = {200, 200, 200};
 constexpr int kHigh[] = {255, 255, 255};

@@ -182,11 +182,7 @@ TEST_F(PersistTest, ShippedMainWindowSet)
     const PropertyBag bag = ovkToolbar::LoadSavedSet(shippedSet(), &ok);
     ASSERT_TRUE(ok);
     QWidget host;
-    host.resize(900, 40);
-    auto* t = new ovkToolbar(&host);
-    t->SetAlign(1);
-    t->resize(900, 30);
-    t->ReadProperties(bag);
+    ovkToolbar* t = mainWindowToolbar(host, bag);
 
     const QStringList keys = {"View", "", "new", "edit", "delete", "", "printset", "preview", "print", "",
                               "printAll", "", "printed", "", "find", "codefind", "", "", "", "web",

@@ -10,11 +10,7 @@ TEST(ToolbarSavedSet, ShippedSetWritesBackAsBefore)
         ovkToolbar::LoadSavedSet(QStringLiteral(ENVPRINT_SOURCE_DIR "/data/toolbar/frmmain_ovkToolbar1.bag"), &ok);
     ASSERT_TRUE(ok);
     QWidget host;
-    host.resize(900, 40);
-    auto* t = new ovkToolbar(&host);
-    t->SetAlign(1);
-    t->resize(900, 30);
-    t->ReadProperties(shipped);
+    ovkToolbar* t = mainWindowToolbar(host, shipped);
     PropertyBag out;
     t->WriteProperties(out);
 
@@ -27,10 +23,7 @@ TEST(ToolbarSavedSet, ShippedSetWritesBackAsBefore)
     // And the written set reads back to the same toolbar.
     const PropertyBag again = PropertyBag::load(golden, &ok);
     ASSERT_TRUE(ok);
-    auto* reread = new ovkToolbar(&host);
-    reread->SetAlign(1);
-    reread->resize(900, 30);
-    reread->ReadProperties(again);
+    ovkToolbar* reread = mainWindowToolbar(host, again);
     PropertyBag out2;
     reread->WriteProperties(out2);
     EXPECT_EQ(out2.save(), golden);

@@ -19,7 +19,6 @@ public:
     void Form_Load();
 
     QWebEngineView* Web() const { return m_web; }
-    QUrl address() const { return m_address; }
 
 private:
     QUrl m_address;

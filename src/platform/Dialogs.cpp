@@ -1,6 +1,9 @@
 #include "Dialogs.h"
 
+#include "OleColor.h"
+
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -128,6 +131,44 @@ QString QtDialogs::browseFolder(QWidget* parent, const QString& prompt, const QS
     return QFileDialog::getExistingDirectory(parent, prompt, initialFolder);
 }
 
+QStringList QtDialogs::pickFiles(QWidget* parent, const FileRequest& request)
+{
+    QFileDialog dialog(parent, request.title, request.initialPath, qtFilter(request.filter));
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    switch (request.mode) {
+    case FileRequest::Open:
+        dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        break;
+    case FileRequest::OpenMany:
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        break;
+    case FileRequest::Save:
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+        break;
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+std::optional<quint32> QtDialogs::pickColour(QWidget* parent, quint32 initial,
+                                             std::array<quint32, 16>& customColours, bool fullOpen)
+{
+    Q_UNUSED(fullOpen) // Qt's dialog always shows its custom part
+    for (int i = 0; i < 16; ++i)
+        QColorDialog::setCustomColor(i, OleColor::toQColorOrBlack(customColours[size_t(i)] & 0xFFFFFFu));
+    const QColor chosen = QColorDialog::getColor(OleColor::toQColorOrBlack(initial), parent);
+    for (int i = 0; i < 16; ++i)
+        customColours[size_t(i)] = OleColor::fromQColor(QColorDialog::customColor(i));
+    if (!chosen.isValid())
+        return std::nullopt;
+    return OleColor::fromQColor(chosen);
+}
+
 QStringList ScriptedDialogs::messages() const
 {
     QStringList out;
@@ -211,4 +252,29 @@ QString ScriptedDialogs::browseFolder(QWidget*, const QString& prompt, const QSt
     if (onShow)
         onShow(s);
     return nextFile();
+}
+
+QStringList ScriptedDialogs::pickFiles(QWidget*, const FileRequest& request)
+{
+    const QString kind = request.mode == FileRequest::Save ? QStringLiteral("save") : QStringLiteral("open");
+    Shown s{kind, {}, request.title, 0, request.initialPath, request.filter};
+    shown << s;
+    fileRequests << request;
+    if (onShow)
+        onShow(s);
+    if (!fileListAnswers.isEmpty())
+        return fileListAnswers.takeFirst();
+    const QString one = nextFile();
+    return one.isEmpty() ? QStringList() : QStringList{one};
+}
+
+std::optional<quint32> ScriptedDialogs::pickColour(QWidget*, quint32 initial, std::array<quint32, 16>& customColours,
+                                                   bool fullOpen)
+{
+    Shown s{QStringLiteral("colour"), {}, {}, 0, QString::number(initial), {}};
+    shown << s;
+    colourDialogs << ColourShown{initial, customColours, fullOpen};
+    if (onShow)
+        onShow(s);
+    return colourAnswers.isEmpty() ? std::nullopt : colourAnswers.takeFirst();
 }

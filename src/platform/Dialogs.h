@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +41,24 @@ public:
                              const QString& filter) = 0;
     virtual QString browseFolder(QWidget* parent, const QString& prompt, const QString& initialFolder) = 0;
 
+    // Pickers of the controls' property pages.
+    struct FileRequest {
+        enum Mode { Open, OpenMany, Save };
+        Mode mode = Open;
+        QString title;
+        QString initialPath;   // a folder or a file
+        QString filter;        // "description|pattern|..."
+        QString defaultSuffix; // without the dot
+        bool confirmOverwrite = true; // Save only
+        bool mustExist = true;        // Open only: false lets a new name through
+    };
+    // The chosen files (one unless OpenMany); empty when cancelled.
+    virtual QStringList pickFiles(QWidget* parent, const FileRequest& request) = 0;
+    // A colour dialog starting at `initial` (0x00BBGGRR) with sixteen custom colours, which keep
+    // what the user leaves in them; nullopt when cancelled.
+    virtual std::optional<quint32> pickColour(QWidget* parent, quint32 initial,
+                                              std::array<quint32, 16>& customColours, bool fullOpen) = 0;
+
     // The one instance the programs use; Qt dialogs unless replaced.
     static Dialogs& instance();
     // Replaces the instance (tests); nullptr returns to the Qt dialogs.
@@ -66,6 +85,9 @@ public:
     QString saveFile(QWidget* parent, const QString& title, const QString& initialPath,
                      const QString& filter) override;
     QString browseFolder(QWidget* parent, const QString& prompt, const QString& initialFolder) override;
+    QStringList pickFiles(QWidget* parent, const FileRequest& request) override;
+    std::optional<quint32> pickColour(QWidget* parent, quint32 initial, std::array<quint32, 16>& customColours,
+                                      bool fullOpen) override;
 };
 
 // Dialogs for tests: records every call and answers from queues. With an empty queue a message
@@ -88,6 +110,18 @@ public:
     QList<std::optional<QString>> inputAnswers;
     QStringList fileAnswers;   // open, save and folder dialogs take answers from here
     std::function<void(const Shown&)> onShow; // runs while a dialog is "open"
+    // Pickers: each file request and colour dialog is kept here as well; a file request takes
+    // its answer from fileListAnswers, else from fileAnswers (one file); a colour dialog from
+    // colourAnswers (nullopt cancels; none left cancels too).
+    QList<FileRequest> fileRequests;
+    QList<QStringList> fileListAnswers;
+    struct ColourShown {
+        quint32 initial = 0;
+        std::array<quint32, 16> custom{};
+        bool fullOpen = false;
+    };
+    QList<ColourShown> colourDialogs;
+    QList<std::optional<quint32>> colourAnswers;
 
     QStringList messages() const;
     int messageCount() const;
@@ -102,6 +136,9 @@ public:
     QString saveFile(QWidget* parent, const QString& title, const QString& initialPath,
                      const QString& filter) override;
     QString browseFolder(QWidget* parent, const QString& prompt, const QString& initialFolder) override;
+    QStringList pickFiles(QWidget* parent, const FileRequest& request) override;
+    std::optional<quint32> pickColour(QWidget* parent, quint32 initial, std::array<quint32, 16>& customColours,
+                                      bool fullOpen) override;
 
 private:
     QString nextFile();

@@ -7,6 +7,8 @@
 
 // One page of a property-page host: plain widgets over the public properties of the controls
 // the host edits. The host hands the page its selected controls and asks it to apply.
+class QLineEdit;
+
 class PropertyPage : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +47,9 @@ protected:
     {
         connect(sender, signal, this, [this] { setChanged(true); });
     }
+
+    // Entering the box selects its whole text.
+    void selectAllOnEntry(QLineEdit* box);
 
 private:
     QString m_caption;

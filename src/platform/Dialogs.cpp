@@ -135,6 +135,9 @@ QStringList QtDialogs::pickFiles(QWidget* parent, const FileRequest& request)
 {
     QFileDialog dialog(parent, request.title, request.initialPath, qtFilter(request.filter));
     dialog.setDefaultSuffix(request.defaultSuffix);
+    const QStringList filters = qtFilter(request.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters.at(request.filterIndex - 1));
     switch (request.mode) {
     case FileRequest::Open:
         dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

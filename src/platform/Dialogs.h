@@ -48,6 +48,7 @@ public:
         QString title;
         QString initialPath;   // a folder or a file
         QString filter;        // "description|pattern|..."
+        int filterIndex = 1;   // the filter shown first, 1-based
         QString defaultSuffix; // without the dot
         bool confirmOverwrite = true; // Save only
         bool mustExist = true;        // Open only: false lets a new name through

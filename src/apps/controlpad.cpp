@@ -151,17 +151,15 @@ public:
             break;
         }
         case ToolbarKind: {
+            // Not docked and outside the layout, so that it may size itself.
             auto* toolbar = new ovkToolbar(m_stage);
-            toolbar->SetAlign(1);
-            toolbar->setFixedWidth(560);
+            toolbar->move(10, 10);
+            toolbar->resize(540, 30);
             if (fromSet)
                 toolbar->ReadProperties(bag);
             else
                 toolbar->InitProperties();
-            if (toolbar->height() < 20)
-                toolbar->resize(560, 30);
-            m_stageLayout->addWidget(toolbar, 0, Qt::AlignTop | Qt::AlignHCenter);
-            m_stageLayout->addStretch(1);
+            toolbar->show();
             m_control = toolbar;
             pages << new ppgTBGeneral << new ppgTBButtons;
             break;

@@ -46,7 +46,7 @@ public:
     {
         setObjectName(QStringLiteral("picIcons"));
         setFocusPolicy(Qt::StrongFocus);
-        setMinimumSize(200, 60);
+        setMinimumSize(200, 72);
     }
 };
 }
@@ -107,13 +107,14 @@ ppgImages::ppgImages(QWidget* parent)
     for (QPushButton* b : {cmdAdd, cmdRemove, cmdClear, cmdMoveUp, cmdMoveDown})
         actions->addWidget(b);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(picIcons, 1);
+    layout->addWidget(picIcons);
     layout->addLayout(nav);
     layout->addLayout(keyRow);
     layout->addLayout(actions);
     layout->addWidget(new QLabel(QStringLiteral("位图的透明色："), this));
     layout->addWidget(optTransparentColour[0]);
     layout->addLayout(rgbRow);
+    layout->addStretch(1);
 
     connect(cmdAdd, &QPushButton::clicked, this, &ppgImages::add);
     connect(cmdRemove, &QPushButton::clicked, this, &ppgImages::remove);

@@ -128,28 +128,35 @@ void ppgTBGeneral::ApplyChanges()
         auto* t = qobject_cast<ovkToolbar*>(control);
         if (!t)
             continue;
-        // Each toolbar lays out once, after the last property.
+        // Each toolbar lays out once, after the last property; a refused value still leaves it
+        // drawing.
         t->Redraw = false;
-        t->SetPlaySounds(chkSounds->isChecked());
-        t->SetShowToolTips(chkShowToolTips->isChecked());
-        t->SetSolidChecked(chkSolidChecked->isChecked());
-        t->SetStyle(cboStyle->currentIndex());
-        t->SetCaptionOptions(cboCaption->currentIndex());
-        t->SetDoubleTopBorder(chkDoubleTopBorder->isChecked());
-        t->SetDoubleBottomBorder(chkDoubleBottomBorder->isChecked());
-        t->SetBorderBottom(chkBorderBottom->isChecked());
-        t->SetBorderRight(chkBorderRight->isChecked());
-        t->SetBorderLeft(chkBorderLeft->isChecked());
-        t->SetBorderTop(chkBorderTop->isChecked());
-        t->SetBorderStyle(cboBorderStyle->currentIndex());
-        t->SetAppearance(cboAppearance->currentIndex());
-        t->SetButtonGap(gap);
-        t->SetBoldOnChecked(chkBold->isChecked());
-        t->SetShowSeparators(chkShowSeparators->isChecked());
-        t->SetAutoSize(chkAutoSize->isChecked());
-        t->SetCaptionAlignment(cboAlignment->currentIndex());
-        t->SetDisabledText3D(chkDisabled->isChecked());
-        t->SetEnabled(chkEnabled->isChecked());
+        try {
+            t->SetPlaySounds(chkSounds->isChecked());
+            t->SetShowToolTips(chkShowToolTips->isChecked());
+            t->SetSolidChecked(chkSolidChecked->isChecked());
+            t->SetStyle(cboStyle->currentIndex());
+            t->SetCaptionOptions(cboCaption->currentIndex());
+            t->SetDoubleTopBorder(chkDoubleTopBorder->isChecked());
+            t->SetDoubleBottomBorder(chkDoubleBottomBorder->isChecked());
+            t->SetBorderBottom(chkBorderBottom->isChecked());
+            t->SetBorderRight(chkBorderRight->isChecked());
+            t->SetBorderLeft(chkBorderLeft->isChecked());
+            t->SetBorderTop(chkBorderTop->isChecked());
+            t->SetBorderStyle(cboBorderStyle->currentIndex());
+            t->SetAppearance(cboAppearance->currentIndex());
+            t->SetButtonGap(gap);
+            t->SetBoldOnChecked(chkBold->isChecked());
+            t->SetShowSeparators(chkShowSeparators->isChecked());
+            t->SetAutoSize(chkAutoSize->isChecked());
+            t->SetCaptionAlignment(cboAlignment->currentIndex());
+            t->SetDisabledText3D(chkDisabled->isChecked());
+            t->SetEnabled(chkEnabled->isChecked());
+        } catch (...) {
+            t->Redraw = true;
+            t->Refresh();
+            throw;
+        }
         t->Redraw = true;
         t->Refresh();
     }

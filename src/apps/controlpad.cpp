@@ -104,6 +104,7 @@ public:
         split->addWidget(m_stage);
         split->addWidget(m_host);
         split->setStretchFactor(0, 1);
+        split->setSizes({700, 480});
 
         auto* layout = new QVBoxLayout(this);
         layout->addLayout(bar);
@@ -116,7 +117,7 @@ public:
             if (m_view)
                 m_view->update();
         });
-        resize(1060, 640);
+        resize(1200, 660);
     }
 
     // Shows a new control of the kind, from the saved set when `fromSet`.

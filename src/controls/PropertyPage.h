@@ -27,8 +27,11 @@ public:
 
     // Fills the fields from the selected controls.
     virtual void SelectionChanged() = 0;
-    // Writes the fields to the selected controls.
+    // Writes the fields to the selected controls. A page that refuses its fields (and has said
+    // why) throws ApplyRefused; a control's RuntimeError is shown by the host. Either way the
+    // page stays changed.
     virtual void ApplyChanges() = 0;
+    struct ApplyRefused {};
 
 signals:
     void changedChanged(bool changed);

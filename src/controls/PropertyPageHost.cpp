@@ -63,6 +63,9 @@ bool PropertyPageHost::apply()
             continue;
         try {
             page->ApplyChanges();
+        } catch (const PropertyPage::ApplyRefused&) {
+            m_tabs->setCurrentWidget(page);
+            return false;
         } catch (const RuntimeError& e) {
             m_tabs->setCurrentWidget(page);
             Dialogs::instance().message(this, e.description(), MsgBox::Exclamation);

@@ -140,7 +140,7 @@ void ppgControl::ApplyChanges()
     std::optional<int> y = sizeIn(txtIconSize[1]);
     if (!x || !y) {
         Dialogs::instance().message(this, QStringLiteral("Please enter a valid icon size."), MsgBox::Information);
-        return;
+        throw ApplyRefused();
     }
     const bool hasImages = list->ImageCount() > 0;
     if ((*x != list->IconSizeX() || *y != list->IconSizeY()) && hasImages) {

@@ -207,10 +207,14 @@ TEST_F(ListPages, AnUnusableSizeChangesNothing)
 {
     for (const char* text : {"", "0", "999"}) {
         dialogs.shown.clear();
-        ppgControl page;
-        page.setSelectedControls({&list});
-        page.txtIconSize[0]->setText(QString::fromLatin1(text));
-        page.ApplyChanges();
+        PropertyPageHost host;
+        auto* page = new ppgControl;
+        host.addPage(page);
+        host.setSelectedControls({&list});
+        page->txtIconSize[0]->setText(QString::fromLatin1(text));
+        page->setChanged(true);
+        EXPECT_FALSE(host.apply());
+        EXPECT_TRUE(page->Changed());
         EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Please enter a valid icon size.")}) << text;
         EXPECT_EQ(list.IconSizeX(), 16);
         EXPECT_EQ(list.ImageCount(), 3);

@@ -217,7 +217,8 @@ qint64 ppgImages::maskColour() const
 {
     if (!optTransparentColour[1]->isChecked())
         return -1;
-    return qint64(OleColor::rgb(txtRGB[0]->text().toInt(), txtRGB[1]->text().toInt(), txtRGB[2]->text().toInt()));
+    auto channel = [this](int i) { return qBound(0, txtRGB[i]->text().toInt(), 255); };
+    return qint64(OleColor::rgb(channel(0), channel(1), channel(2)));
 }
 
 void ppgImages::commitKey()

@@ -124,6 +124,7 @@ void ppgTBGeneral::SelectionChanged()
 void ppgTBGeneral::ApplyChanges()
 {
     const qint16 gap = qint16(qMin(32767.0, LegacyNumber::val(txtField->text())));
+    // A list showing nothing (a value outside it, read from a damaged set) writes nothing.
     for (QObject* control : SelectedControls()) {
         auto* t = qobject_cast<ovkToolbar*>(control);
         if (!t)
@@ -135,21 +136,26 @@ void ppgTBGeneral::ApplyChanges()
             t->SetPlaySounds(chkSounds->isChecked());
             t->SetShowToolTips(chkShowToolTips->isChecked());
             t->SetSolidChecked(chkSolidChecked->isChecked());
-            t->SetStyle(cboStyle->currentIndex());
-            t->SetCaptionOptions(cboCaption->currentIndex());
+            if (cboStyle->currentIndex() >= 0)
+                t->SetStyle(cboStyle->currentIndex());
+            if (cboCaption->currentIndex() >= 0)
+                t->SetCaptionOptions(cboCaption->currentIndex());
             t->SetDoubleTopBorder(chkDoubleTopBorder->isChecked());
             t->SetDoubleBottomBorder(chkDoubleBottomBorder->isChecked());
             t->SetBorderBottom(chkBorderBottom->isChecked());
             t->SetBorderRight(chkBorderRight->isChecked());
             t->SetBorderLeft(chkBorderLeft->isChecked());
             t->SetBorderTop(chkBorderTop->isChecked());
-            t->SetBorderStyle(cboBorderStyle->currentIndex());
-            t->SetAppearance(cboAppearance->currentIndex());
+            if (cboBorderStyle->currentIndex() >= 0)
+                t->SetBorderStyle(cboBorderStyle->currentIndex());
+            if (cboAppearance->currentIndex() >= 0)
+                t->SetAppearance(cboAppearance->currentIndex());
             t->SetButtonGap(gap);
             t->SetBoldOnChecked(chkBold->isChecked());
             t->SetShowSeparators(chkShowSeparators->isChecked());
             t->SetAutoSize(chkAutoSize->isChecked());
-            t->SetCaptionAlignment(cboAlignment->currentIndex());
+            if (cboAlignment->currentIndex() >= 0)
+                t->SetCaptionAlignment(cboAlignment->currentIndex());
             t->SetDisabledText3D(chkDisabled->isChecked());
             t->SetEnabled(chkEnabled->isChecked());
         } catch (...) {

@@ -497,10 +497,10 @@ QByteArray orbxImageList::recordsAndKeys(QByteArray* keyText) const
     return records;
 }
 
-bool orbxImageList::SaveToFile(const QString& fileName) const
+QByteArray orbxImageList::SaveToBytes() const
 {
     if (!m_created)
-        return false;
+        return {};
     QByteArray keys;
     const QByteArray records = recordsAndKeys(&keys);
     keys += kKeySeparator;
@@ -512,8 +512,14 @@ bool orbxImageList::SaveToFile(const QString& fileName) const
     qToLittleEndian<qint32>(qint32(keys.size()), length.data());
     bytes += length;
     bytes += keys;
+    return bytes;
+}
 
-    if (!SafeFile::writeAll(fileName, bytes))
+bool orbxImageList::SaveToFile(const QString& fileName) const
+{
+    if (!m_created)
+        return false;
+    if (!SafeFile::writeAll(fileName, SaveToBytes()))
         throw RuntimeError(75, errorSource(QStringLiteral("orbxImageList")),
                            QStringLiteral("Path/File access error"));
     return true;
@@ -533,7 +539,13 @@ bool orbxImageList::LoadFromFile(const QString& fileName)
         return false;
     const QByteArray bytes = file.readAll();
     file.close();
+    return LoadFromBytes(bytes);
+}
 
+bool orbxImageList::LoadFromBytes(const QByteArray& bytes)
+{
+    if (!m_created || bytes.size() > kMaxFileBytes)
+        return false;
     // Everything is checked against the bytes there are before anything is added.
     if (bytes.size() < 4)
         return false;

@@ -85,6 +85,10 @@ public:
 
     bool SaveToFile(const QString& fileName) const;
     bool LoadFromFile(const QString& fileName);
+    // The same file form in memory: empty when the list does not exist; false when the bytes
+    // cannot be read (nothing is added then).
+    QByteArray SaveToBytes() const;
+    bool LoadFromBytes(const QByteArray& bytes);
 
     // The saved property set.
     void InitProperties();

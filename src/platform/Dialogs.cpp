@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "OleColor.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
@@ -186,6 +188,47 @@ bool QtDialogs::choosePrinter(QWidget* parent, QPrinter& printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
+QStringList QtDialogs::pickFiles(QWidget* parent, const PickRequest& request)
+{
+    QFileDialog dialog(parent, request.title, request.initialPath, qtFilter(request.filter));
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    const QStringList filters = qtFilter(request.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters.at(request.filterIndex - 1));
+    switch (request.mode) {
+    case PickRequest::Open:
+        dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        break;
+    case PickRequest::OpenMany:
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        break;
+    case PickRequest::Save:
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+        break;
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+std::optional<quint32> QtDialogs::pickColour(QWidget* parent, quint32 initial,
+                                             std::array<quint32, 16>& customColours, bool fullOpen)
+{
+    Q_UNUSED(fullOpen) // Qt's dialog always shows its custom part
+    for (int i = 0; i < 16; ++i)
+        QColorDialog::setCustomColor(i, OleColor::toQColorOrBlack(customColours[size_t(i)] & 0xFFFFFFu));
+    const QColor chosen = QColorDialog::getColor(OleColor::toQColorOrBlack(initial), parent);
+    for (int i = 0; i < 16; ++i)
+        customColours[size_t(i)] = OleColor::fromQColor(QColorDialog::customColor(i));
+    if (!chosen.isValid())
+        return std::nullopt;
+    return OleColor::fromQColor(chosen);
+}
+
 QStringList ScriptedDialogs::messages() const
 {
     QStringList out;
@@ -306,4 +349,29 @@ bool ScriptedDialogs::choosePrinter(QWidget*, QPrinter& printer)
     if (onShow)
         onShow(s);
     return printerAnswers.isEmpty() ? false : printerAnswers.takeFirst();
+}
+
+QStringList ScriptedDialogs::pickFiles(QWidget*, const PickRequest& request)
+{
+    const QString kind = request.mode == PickRequest::Save ? QStringLiteral("save") : QStringLiteral("open");
+    Shown s{kind, {}, request.title, 0, request.initialPath, request.filter, {}, {}};
+    shown << s;
+    fileRequests << request;
+    if (onShow)
+        onShow(s);
+    if (!fileListAnswers.isEmpty())
+        return fileListAnswers.takeFirst();
+    const QString one = nextFile();
+    return one.isEmpty() ? QStringList() : QStringList{one};
+}
+
+std::optional<quint32> ScriptedDialogs::pickColour(QWidget*, quint32 initial, std::array<quint32, 16>& customColours,
+                                                   bool fullOpen)
+{
+    Shown s{QStringLiteral("colour"), {}, {}, 0, QString::number(initial), {}, {}, {}};
+    shown << s;
+    colourDialogs << ColourShown{initial, customColours, fullOpen};
+    if (onShow)
+        onShow(s);
+    return colourAnswers.isEmpty() ? std::nullopt : colourAnswers.takeFirst();
 }

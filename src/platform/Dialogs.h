@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,6 +64,25 @@ public:
     // The print dialog on a printer, which takes the choices; false when cancelled.
     virtual bool choosePrinter(QWidget* parent, QPrinter& printer) = 0;
 
+    // Pickers of the controls' property pages.
+    struct PickRequest {
+        enum Mode { Open, OpenMany, Save };
+        Mode mode = Open;
+        QString title;
+        QString initialPath;   // a folder or a file
+        QString filter;        // "description|pattern|..."
+        int filterIndex = 1;   // the filter shown first, 1-based
+        QString defaultSuffix; // without the dot
+        bool confirmOverwrite = true; // Save only
+        bool mustExist = true;        // Open only: false lets a new name through
+    };
+    // The chosen files (one unless OpenMany); empty when cancelled.
+    virtual QStringList pickFiles(QWidget* parent, const PickRequest& request) = 0;
+    // A colour dialog starting at `initial` (0x00BBGGRR) with sixteen custom colours, which keep
+    // what the user leaves in them; nullopt when cancelled.
+    virtual std::optional<quint32> pickColour(QWidget* parent, quint32 initial,
+                                              std::array<quint32, 16>& customColours, bool fullOpen) = 0;
+
     // The one instance the programs use; Qt dialogs unless replaced.
     static Dialogs& instance();
     // Replaces the instance (tests); nullptr returns to the Qt dialogs.
@@ -95,6 +115,9 @@ public:
     std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
     std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer) override;
+    QStringList pickFiles(QWidget* parent, const PickRequest& request) override;
+    std::optional<quint32> pickColour(QWidget* parent, quint32 initial, std::array<quint32, 16>& customColours,
+                                      bool fullOpen) override;
 };
 
 // Dialogs for tests: records every call and answers from queues. With an empty queue a message
@@ -123,6 +146,18 @@ public:
     QList<std::optional<QFont>> fontAnswers;
     QList<bool> printerAnswers;
     std::function<void(const Shown&)> onShow; // runs while a dialog is "open"
+    // Pickers: each file request and colour dialog is kept here as well; a file request takes
+    // its answer from fileListAnswers, else from fileAnswers (one file); a colour dialog from
+    // colourAnswers (nullopt cancels; none left cancels too).
+    QList<PickRequest> fileRequests;
+    QList<QStringList> fileListAnswers;
+    struct ColourShown {
+        quint32 initial = 0;
+        std::array<quint32, 16> custom{};
+        bool fullOpen = false;
+    };
+    QList<ColourShown> colourDialogs;
+    QList<std::optional<quint32>> colourAnswers;
 
     QStringList messages() const;
     int messageCount() const;
@@ -141,6 +176,9 @@ public:
     std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
     std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer) override;
+    QStringList pickFiles(QWidget* parent, const PickRequest& request) override;
+    std::optional<quint32> pickColour(QWidget* parent, quint32 initial, std::array<quint32, 16>& customColours,
+                                      bool fullOpen) override;
 
 private:
     QString nextFile();

@@ -12,6 +12,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/FileOps.h"
+#include "platform/FontSubstitution.h"
 #include "platform/GuardedCall.h"
 
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -232,15 +234,16 @@ void FrmSetting::buildLayoutTab()
     Label5->setObjectName(QStringLiteral("Label5"));
     List1 = new QListWidget(t);
     List1->setObjectName(QStringLiteral("List1"));
-    List1->setGeometry(10, 30, 150, 254);
+    List1->setGeometry(10, 30, 150, 226);
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
-    cmdIniIn = button(t, "cmdIniIn", QStringLiteral("导入配置文件"), QRect(10, 294, 102, 28));
-    cmdIniOut = button(t, "cmdIniOut", QStringLiteral("导出配置文件"), QRect(120, 294, 102, 28));
+    cmdIniIn = button(t, "cmdIniIn", QStringLiteral("导入配置文件"), QRect(10, 264, 150, 28));
+    cmdIniOut = button(t, "cmdIniOut", QStringLiteral("导出配置文件"), QRect(10, 298, 150, 28));
 
     const int x0 = 172;
     QGroupBox* fontFrame = frame(t, "FrameFontName", QStringLiteral("字体"), QRect(x0, 4, 328, 60));
     label(fontFrame, QStringLiteral("字体"), QRect(10, 28, 32, 20));
     ComboFontName = combo(fontFrame, "ComboFontName", true, QRect(44, 24, 170, 26));
+    ComboFontName->view()->setMinimumWidth(240);
     label(fontFrame, QStringLiteral("大小"), QRect(226, 28, 32, 20));
     ComboFontSize = combo(fontFrame, "ComboFontSize", true, QRect(258, 24, 62, 26));
 
@@ -405,8 +408,8 @@ void FrmSetting::Form_Load(const QString& source)
     loadCells(source);
 
     ComboFontName->clear();
-    QStringList names = QFont::substitutions(); // the layouts' names ("宋体", "黑体" ...)
-    names.sort();
+    // The layouts' own names ("宋体", "黑体" ...) as they are written, then the installed faces.
+    QStringList names = FontSubstitution::substitutedNames();
     names += QFontDatabase::families();
     names.removeAll(QString());
     names.removeDuplicates();

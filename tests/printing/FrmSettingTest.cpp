@@ -402,6 +402,8 @@ TEST_F(Setting, ImportingAStandardFileIntoEmsThenRestoringTheDefaults)
     open(Ems);
     dlg->TabStrip1->setCurrentIndex(1);
     type(dlg->TxtRow, QStringLiteral("9")); // unsaved; the import reads option.ini again
+    const int fonts = dlg->ComboFontName->count();
+    EXPECT_GE(dlg->ComboFontName->findText(QStringLiteral("楷体_GB2312")), 0);
     folder.dialogs().shown.clear();
     folder.dialogs().fileAnswers << folder.file(QStringLiteral("c5.snf"));
     emit dlg->cmdIniIn->Click();
@@ -422,7 +424,7 @@ TEST_F(Setting, ImportingAStandardFileIntoEmsThenRestoringTheDefaults)
     EXPECT_EQ(dlg->List1->count(), 18);
     EXPECT_EQ(dlg->ComboFontSize->count(), 16);
     EXPECT_EQ(dlg->CboSort->count(), 5);
-    const int fonts = dlg->ComboFontName->count();
+    EXPECT_EQ(dlg->ComboFontName->count(), fonts);
     emit dlg->cmdIniIn->Click(); // cancelled: nothing changes, also after the earlier pick
     EXPECT_EQ(dlg->EditLayout().at(0, Fld::FldLeft), QStringLiteral("77"));
     EXPECT_EQ(dlg->ComboFontName->count(), fonts);

@@ -8,6 +8,7 @@
 #include "shell/clsINI.h"
 #include "shell/modFunction.h"
 
+#include "controls/CdlgEx.h"
 #include "controls/FlatButton.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
@@ -145,6 +146,8 @@ QString shown(const QString& path)
 }
 
 } // namespace
+
+FrmSetting::~FrmSetting() = default;
 
 FrmSetting::FrmSetting(QWidget* parent)
     : QDialog(parent)
@@ -609,15 +612,20 @@ void FrmSetting::ctBtnCancel_Click()
 
 std::optional<QString> FrmSetting::chooseFile(bool save)
 {
-    const QString title = save ? QStringLiteral("导出配置文件...") : QStringLiteral("导入配置文件...");
-    // The last name chosen in this window, else the home folder.
-    const QString initial = m_lastFile.isEmpty() ? QDir::homePath() : m_lastFile;
-    Dialogs& d = Dialogs::instance();
-    const QString chosen = save ? d.saveFile(this, title, initial, kFilter) : d.openFile(this, title, initial, kFilter);
-    if (chosen.isEmpty())
+    if (!m_dialog) {
+        m_dialog = std::make_unique<CdlgEx>();
+        m_dialog->setHOwner(this);
+    }
+    CdlgEx& d = *m_dialog;
+    d.setCancelError(true);
+    // Not a folder here: the dialog opens in the home folder.
+    d.setInitDir(save ? QStringLiteral("C:") : QStringLiteral("c:"));
+    d.setFilter(kFilter);
+    d.setDialogTitle(save ? QStringLiteral("导出配置文件...") : QStringLiteral("导入配置文件..."));
+    // A cancelled dialog keeps the name chosen before, so only its answer tells.
+    if (!(save ? d.ShowSave() : d.ShowOpen()) || d.FileName().isEmpty())
         return std::nullopt;
-    m_lastFile = chosen;
-    return chosen;
+    return d.FileName();
 }
 
 void FrmSetting::cmdIniOut_Click()

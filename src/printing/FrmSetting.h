@@ -4,8 +4,10 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
+class CdlgEx;
 class FlatButton;
 class QCheckBox;
 class QComboBox;
@@ -25,6 +27,7 @@ class FrmSetting : public QDialog {
     Q_OBJECT
 public:
     explicit FrmSetting(QWidget* parent = nullptr);
+    ~FrmSetting() override;
 
     // One cell of a layout: section Font, key "field-prop" of source, or of the kind's layout file
     // when source is empty; "" when missing.
@@ -115,5 +118,6 @@ private:
     int m_pricePitch = 0;
     int m_sortChoice = 0;
     QString m_sortName;
-    QString m_lastFile;
+    // The file dialogs' object, made on first use; it keeps the last name chosen.
+    std::unique_ptr<CdlgEx> m_dialog;
 };

@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -385,8 +386,9 @@ TEST_F(Setting, ExportThatCannotWriteSaysSoAndCancelDoesNothing)
     folder.dialogs().shown.clear();
     emit dlg->cmdIniOut->Click(); // cancelled
     ASSERT_EQ(folder.dialogs().shown.size(), 1);
-    // The dialog opens on the name chosen before.
-    EXPECT_EQ(folder.dialogs().shown[0].initial, folder.file(QStringLiteral("no such folder/x")));
+    // The dialog opens in the home folder on the name chosen before.
+    EXPECT_EQ(folder.dialogs().shown[0].file.fileName, folder.file(QStringLiteral("no such folder/x")));
+    EXPECT_EQ(folder.dialogs().shown[0].initial, QDir::homePath());
 }
 
 TEST_F(Setting, ImportingAStandardFileIntoEmsThenRestoringTheDefaults)

@@ -518,10 +518,8 @@ bool FrmSetting::eventFilter(QObject* watched, QEvent* event)
         if (im->commitString().isEmpty())
             return false;
         const QString accepted = FilterMillimetres(e->text(), im->commitString());
-        if (!accepted.isEmpty()) {
-            e->insert(accepted);
-            emit e->textEdited(e->text());
-        }
+        if (!accepted.isEmpty())
+            e->insert(accepted); // an edit: textEdited stores it
         return true;
     }
     if (event->type() != QEvent::KeyPress)

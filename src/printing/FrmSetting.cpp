@@ -290,6 +290,11 @@ void FrmSetting::buildLayoutTab()
         if (row >= 0)
             showRow(row);
     });
+    // A click on empty space leaves the row selected that the edits go to.
+    connect(List1, &QListWidget::itemSelectionChanged, this, [this] {
+        if (List1->selectedItems().isEmpty() && List1->currentItem())
+            List1->currentItem()->setSelected(true);
+    });
     connect(ComboFontName, &QComboBox::textActivated, this, [this](const QString& text) {
         store(Fld::FldFont, text);
         showSample(selectedRow());

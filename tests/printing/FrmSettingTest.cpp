@@ -204,6 +204,9 @@ TEST_F(Setting, EditsGoToTheSelectedRowOnly)
     EXPECT_EQ(dlg->TxtSample->font().pointSize(), 28);
     dlg->List1->setCurrentRow(6);
     dlg->List1->setCurrentRow(5);
+    dlg->List1->clearSelection(); // a row stays selected
+    ASSERT_EQ(dlg->List1->selectedItems().size(), 1);
+    EXPECT_EQ(dlg->List1->row(dlg->List1->selectedItems().first()), 5);
     EXPECT_EQ(dlg->TxtTop->text(), QStringLiteral("12.5"));
     EXPECT_EQ(dlg->ComboFontSize->currentText(), QStringLiteral("28"));
     EXPECT_EQ(dlg->ChkRight->isChecked(), right == QLatin1String("1"));

@@ -335,18 +335,20 @@ TEST_F(Setting, ExportWritesEveryCellKeepsForeignKeysAndAddsTheSuffixOnce)
         int kind;
         const char* chosen;
         const char* written;
+        const char* left; // typed into row 0, not saved before the export
     } cases[] = {
-        {Ems, "x", "x.snf"},
-        {C5, "y.snf", "y.snf"},
-        {C5, "Z.SNF", "Z.SNF"},
-        {Ems, "a.b", "a.b.snf"},
+        {Ems, "x", "x.snf", "31"},
+        {C5, "y.snf", "y.snf", "32"},
+        {C5, "Z.SNF", "Z.SNF", "33"},
+        {Ems, "a.b", "a.b.snf", "34"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chosen);
         const QString written = QString::fromLatin1(c.written);
         folder.write(written, "[Font]\r\n99-0=keep\r\n0-0=old\r\n\r\n[Other]\r\nx=1\r\n");
         open(c.kind);
-        type(dlg->TxtLeft, QStringLiteral("33")); // not saved yet, exported all the same
+        const QString left = QString::fromLatin1(c.left);
+        type(dlg->TxtLeft, left);
         folder.dialogs().shown.clear();
         folder.dialogs().fileAnswers << folder.file(QString::fromLatin1(c.chosen));
         emit dlg->cmdIniOut->Click();
@@ -368,13 +370,17 @@ TEST_F(Setting, ExportWritesEveryCellKeepsForeignKeysAndAddsTheSuffixOnce)
                 EXPECT_EQ(ProfileFile::getString("Font", FieldLayout::key(f, p), "missing", folder.file(written)),
                           f < rows ? dlg->EditLayout().at(f, p) : QStringLiteral("missing"))
                     << f << "-" << p;
-        EXPECT_EQ(cellOf(written, 0, Fld::FldLeft), QStringLiteral("33"));
+        EXPECT_EQ(cellOf(written, 0, Fld::FldLeft), left);
         EXPECT_EQ(cellOf(written, 99, 0), QStringLiteral("keep"));
         EXPECT_EQ(ProfileFile::getString("Other", "x", "", folder.file(written)), QStringLiteral("1"));
         // GBK, as other installations read it.
         EXPECT_TRUE(folder.read(written).contains(AnsiCodec::fromUnicode(QStringLiteral("0-0=宋体"))));
         // The layout file waits for OK.
-        EXPECT_NE(cellOf(layoutFile(c.kind), 0, Fld::FldLeft), QStringLiteral("33"));
+        EXPECT_NE(cellOf(layoutFile(c.kind), 0, Fld::FldLeft), left);
+        const QByteArray exported = folder.read(written);
+        emit dlg->ctBtnOK->Click();
+        EXPECT_EQ(cellOf(layoutFile(c.kind), 0, Fld::FldLeft), left);
+        EXPECT_EQ(folder.read(written), exported);
     }
 }
 

@@ -6,6 +6,8 @@
 // to installed faces. Call once after the application object exists.
 namespace FontSubstitution {
 void install();
+// The Windows names install() maps, as layouts write them (Chinese names first).
+QStringList substitutedNames();
 // The installed CJK sans faces, best first.
 QStringList sansFamilies();
 }

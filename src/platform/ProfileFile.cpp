@@ -91,6 +91,36 @@ bool badName(const QString& name)
         || name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n'));
 }
 
+// Sets one key in the lines as a write of that key alone would.
+void put(Lines& file, const QString& section, const QString& key, const QString& value)
+{
+    QString clean = value;
+    clean.remove(QLatin1Char('\r'));
+    clean.remove(QLatin1Char('\n'));
+    const QByteArray entry = AnsiCodec::fromUnicode(key.trimmed()) + '=' + AnsiCodec::fromUnicode(clean);
+
+    auto [first, end] = findSection(file.lines, section);
+    if (first < 0) {
+        if (!file.lines.isEmpty() && !file.lines.last().trimmed().isEmpty())
+            file.lines.append(QByteArray());
+        file.lines.append('[' + AnsiCodec::fromUnicode(section.trimmed()) + ']');
+        file.lines.append(entry);
+        return;
+    }
+    int lastContent = first - 1;
+    for (int i = first; i < end; ++i) {
+        QString k;
+        if (keyOf(file.lines[i], &k, nullptr) && sameName(k, key)) {
+            QByteArray existingKey = file.lines[i].left(file.lines[i].indexOf('=')).trimmed();
+            file.lines[i] = existingKey + '=' + AnsiCodec::fromUnicode(clean);
+            return;
+        }
+        if (!file.lines[i].trimmed().isEmpty())
+            lastContent = i;
+    }
+    file.lines.insert(lastContent + 1, entry);
+}
+
 } // namespace
 
 QString ProfileFile::getString(const QString& section, const QString& key, const QString& defaultValue,
@@ -123,39 +153,22 @@ QString ProfileFile::getString(const QString& section, const QString& key, const
 bool ProfileFile::writeString(const QString& section, const QString& key, const QString& value,
                               const QString& fileName)
 {
-    if (badName(section) || badName(key))
-        return false;
-    QString clean = value;
-    clean.remove(QLatin1Char('\r'));
-    clean.remove(QLatin1Char('\n'));
+    return writeStrings({{section, key, value}}, fileName);
+}
+
+bool ProfileFile::writeStrings(const QList<Entry>& entries, const QString& fileName)
+{
+    for (const Entry& e : entries) {
+        if (badName(e.section) || badName(e.key))
+            return false;
+    }
+    if (entries.isEmpty())
+        return true;
     const QString path = AppPaths::normalize(fileName);
     bool exists = false;
     Lines file = readLines(path, &exists);
-    const QByteArray entry = AnsiCodec::fromUnicode(key.trimmed()) + '=' + AnsiCodec::fromUnicode(clean);
-
-    auto [first, end] = findSection(file.lines, section);
-    if (first < 0) {
-        if (!file.lines.isEmpty() && !file.lines.last().trimmed().isEmpty())
-            file.lines.append(QByteArray());
-        file.lines.append('[' + AnsiCodec::fromUnicode(section.trimmed()) + ']');
-        file.lines.append(entry);
-    } else {
-        bool replaced = false;
-        int lastContent = first - 1;
-        for (int i = first; i < end; ++i) {
-            QString k;
-            if (keyOf(file.lines[i], &k, nullptr) && sameName(k, key)) {
-                QByteArray existingKey = file.lines[i].left(file.lines[i].indexOf('=')).trimmed();
-                file.lines[i] = existingKey + '=' + AnsiCodec::fromUnicode(clean);
-                replaced = true;
-                break;
-            }
-            if (!file.lines[i].trimmed().isEmpty())
-                lastContent = i;
-        }
-        if (!replaced)
-            file.lines.insert(lastContent + 1, entry);
-    }
+    for (const Entry& e : entries)
+        put(file, e.section, e.key, e.value);
 
     QByteArray out;
     for (int i = 0; i < file.lines.size(); ++i) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 
 // The private-profile functions of the original platform over INI files kept in GBK:
@@ -13,4 +14,13 @@ QString getString(const QString& section, const QString& key, const QString& def
 // value; a section or key holding "]", "=" or a line break, or an empty one, is refused.
 bool writeString(const QString& section, const QString& key, const QString& value,
                  const QString& fileName);
+
+struct Entry {
+    QString section;
+    QString key;
+    QString value;
+};
+// Writes many values with one write of the file; the file ends as the same values written one by
+// one with writeString would leave it. Nothing is written when a name is refused.
+bool writeStrings(const QList<Entry>& entries, const QString& fileName);
 }

@@ -50,11 +50,12 @@ struct ModMain {
     std::shared_ptr<AddressRecordset> PostRs;
     // True when this run made post.mdb anew (the exit backup then keeps the older backup).
     bool BookCreatedThisRun = false;
-    // The main window's copies of sort/value and sort/name, read once at load; DbRestart
-    // reopens PostRs with them.
+    // The main window's copies of sort/value and sort/name, read at load and set again when the
+    // layout settings window saves them; DbRestart reopens PostRs with them.
     int SortByColumn = 0;
     QString SortColumnName;
-    // Run by DbRestart after it reopened DbConn and PostRs (the main window refills its list).
+    // Run after PostRs was reopened, by DbRestart and by the layout settings window's OK (the
+    // main window refills its list).
     std::function<void()> OnDbRestart;
 
     // Replaces the job when rows holds at least one row; otherwise sets PrintCount to 0 and

@@ -15,6 +15,17 @@ bool clsINI::WriteIni(const QString& section, const QString& key, const QString&
     }
 }
 
+bool clsINI::WriteIniMany(QList<ProfileFile::Entry> entries, const QString& fileName) const
+{
+    try {
+        for (ProfileFile::Entry& e : entries)
+            e.value.truncate(128);
+        return ProfileFile::writeStrings(entries, fileName);
+    } catch (...) {
+        return false;
+    }
+}
+
 QString clsINI::ReadIni(const QString& section, const QString& key, const QString& fileName) const
 {
     try {

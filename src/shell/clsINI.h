@@ -1,4 +1,7 @@
 #pragma once
+#include "platform/ProfileFile.h"
+
+#include <QList>
 #include <QString>
 
 // The settings-file class: one instance per program reads and writes option.ini, the layout
@@ -10,6 +13,8 @@ public:
 
     // Writes the first 128 characters of value; true on success.
     bool WriteIni(const QString& section, const QString& key, const QString& value, const QString& fileName) const;
+    // Many keys of one file in one write, each as WriteIni would write it; true on success.
+    bool WriteIniMany(QList<ProfileFile::Entry> entries, const QString& fileName) const;
     // At most 127 GBK bytes of the stored value, trimmed of blanks; "" for anything missing.
     QString ReadIni(const QString& section, const QString& key, const QString& fileName) const;
 

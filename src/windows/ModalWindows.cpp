@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "printing/FrmPreview.h"
 #include "printing/FrmPrintDLG.h"
+#include "printing/FrmSetting.h"
 
 namespace {
 std::function<void(const QString&, QWidget*)>& runner()
@@ -48,6 +49,8 @@ void ModalWindows::show(const QString& name, QWidget* parent)
             runModal<FrmOption>(parent);
         else if (name == QLatin1String("FrmPrintDLG"))
             runModal<FrmPrintDLG>(parent);
+        else if (name == QLatin1String("FrmSetting"))
+            runModal<FrmSetting>(parent);
         else if (name == QLatin1String("FrmPreview"))
             FrmPreview::Open(parent);
     } catch (const std::exception& e) {

@@ -175,7 +175,8 @@ void frmmain::buildMenus()
             [this] { runWindow(QStringLiteral("FrmOldEnvelope")); });
 
     QMenu* option = make(QStringLiteral("Optionmenu"), QStringLiteral("设置(&O)"), true);
-    addItem(option, "Optionmenu", 0, QStringLiteral("选项"));
+    connect(addItem(option, "Optionmenu", 0, QStringLiteral("选项")), &QAction::triggered, this,
+            [this] { runWindow(QStringLiteral("FrmSetting")); });
     connect(addItem(option, "Optionmenu", 1, QStringLiteral("用户信息")), &QAction::triggered, this,
             [this] { runWindow(QStringLiteral("FrmOption")); });
     addItem(option, "Optionmenu", 2, QStringLiteral("-"));

@@ -73,3 +73,41 @@ TEST(ProfileFile, WritingIntoAMissingFolderFails)
     QTemporaryDir dir;
     EXPECT_FALSE(ProfileFile::writeString("s", "k", "v", dir.filePath("no/such/a.ini")));
 }
+
+TEST(ProfileFile, ManyKeysInOneWriteLeaveTheFileAsOneByOne)
+{
+    // Existing keys in other case, new keys, new sections, a section twice in the batch,
+    // LF and CRLF files, a missing file, a file without a final line end, GBK values.
+    const QList<ProfileFile::Entry> entries = {
+        {"Font", "0-0", QStringLiteral("宋体")}, {"font", "0-1", "12"},     {"Font", "17-11", ""},
+        {"PaperSetting", "Left", "1.5"},        {"new", "k", "v\r\nx=1"}, {"FONT", "0-0", QStringLiteral("黑体")},
+        {"sort", "name", QStringLiteral("单位")},
+    };
+    const QByteArray starts[] = {
+        QByteArray(),
+        "[Font]\r\n0-0=x\r\n0-1 = 9\r\n\r\n[PaperSetting]\r\nleft=0\r\nTop=2\r\n",
+        "; kept\n[font]\n0-1=9\n[other]\na=1",
+        "[sort]\r\nvalue=1\r\n",
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const QByteArray& start : starts) {
+        SCOPED_TRACE(start.constData());
+        const QString one = dir.filePath(QStringLiteral("one%1.ini").arg(n));
+        const QString many = dir.filePath(QStringLiteral("many%1.ini").arg(n++));
+        if (!start.isNull()) {
+            writeAll(one, start);
+            writeAll(many, start);
+        }
+        for (const auto& e : entries)
+            ASSERT_TRUE(ProfileFile::writeString(e.section, e.key, e.value, one));
+        ASSERT_TRUE(ProfileFile::writeStrings(entries, many));
+        EXPECT_EQ(readAll(many), readAll(one));
+        EXPECT_EQ(ProfileFile::getString("font", "0-0", "", many), QStringLiteral("黑体"));
+    }
+    // A bad name anywhere in the batch writes nothing.
+    const QString kept = dir.filePath("many1.ini");
+    const QByteArray before = readAll(kept);
+    EXPECT_FALSE(ProfileFile::writeStrings({{"Font", "0-0", "a"}, {"Font", "a=b", "c"}}, kept));
+    EXPECT_EQ(readAll(kept), before);
+}

@@ -300,7 +300,8 @@ TEST_F(PrintCommandsTest, ToolbarAndMenuReachTheCommands)
     EXPECT_EQ(folder.dialogs().messageCount(), 1);
 
     w->menuItem(QStringLiteral("Optionmenu"), 1)->trigger();
-    EXPECT_EQ(windows, QStringList {"FrmOption"});
+    w->menuItem(QStringLiteral("Optionmenu"), 0)->trigger();
+    EXPECT_EQ(windows, (QStringList {"FrmOption", "FrmSetting"}));
 }
 
 TEST(UnexpectedError, TextTitleAndTelephoneLine)

@@ -45,6 +45,11 @@ TEST(clsINI, EdgeCases)
     // Both spellings of the path name one file.
     ini.WriteIni("Autosave", "PrintOrientation", "2", folder.path() + "\\option.ini");
     EXPECT_EQ(ini.ReadIni("Autosave", "PrintOrientation", folder.path() + "/option.ini"), "2");
+
+    // Many keys in one write store each as a write of its own would.
+    const QString many = folder.file("many.ini");
+    ASSERT_TRUE(ini.WriteIniMany({{"s", "long", QString(200, QLatin1Char('x'))}, {"S", "blank", "  x  "}}, many));
+    EXPECT_EQ(folder.read("many.ini"), "[s]\r\nlong=" + QByteArray(128, 'x') + "\r\nblank=  x  \r\n");
 }
 
 TEST(clsINI, NumericSettingsFallBackToTheirDefaults)

@@ -35,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -274,6 +275,7 @@ void frmmain::buildToolbar()
     ComboEnvelope->setInsertPolicy(QComboBox::NoInsert);
     ComboEnvelope->setFixedWidth(110);
     ComboEnvelope->setFont(QFont(QStringLiteral("宋体"), 9));
+    ComboEnvelope->installEventFilter(this);
     connect(ComboEnvelope, &QComboBox::currentTextChanged, this, &frmmain::onEnvelopeText);
     connect(ComboEnvelope, &QComboBox::textActivated, this, &frmmain::onEnvelopeText);
     ovkToolbar1->installEventFilter(this);
@@ -798,6 +800,19 @@ QMenu* frmmain::menu(const QString& menuName) const
 
 bool frmmain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ShortcutOverride && watched == ComboEnvelope) {
+        // The envelope box keeps the focus at start; the menu's Ctrl+A and Ctrl+E win over its
+        // own select-all and end-of-line.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (int i : {0, 1}) {
+            const QAction* a = menuItem(QStringLiteral("Editmenu"), i);
+            if (a && a->isEnabled() && a->shortcut() == pressed) {
+                event->ignore();
+                return true;
+            }
+        }
+    }
     if (ListView1 && watched == ListView1->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(event);
         ListMouseX = float(me->position().x());

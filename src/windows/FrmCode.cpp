@@ -176,10 +176,10 @@ std::optional<QString> FrmCode::Choose(QWidget* parent)
 void FrmCode::onComboText(const QString& text)
 {
     QStringList entries;
-    if (text == QLatin1String("中国")) {
+    if (text == QStringLiteral("中国")) {
         for (const char* p : kProvinces)
             entries << QString::fromUtf8(p);
-    } else if (text == QLatin1String("外国")) {
+    } else if (text == QStringLiteral("外国")) {
         for (const char* c : kContinents)
             entries << QString::fromUtf8(c);
     } else {

@@ -11,6 +11,12 @@
 #include "windows/FrmDetail.h"
 #include "windows/ModalWindows.h"
 #include "windows/PrintCommands.h"
+#include "windows/AddressListModel.h"
+#include "windows/frmmain.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QTableView>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -105,6 +111,7 @@ protected:
         return w;
     }
 
+public:
     static void type(FrmDetail& w, const Row& r)
     {
         QLineEdit* boxes[7] = {w.TxtCompany, w.TxtPeople, w.TxtHeadship, w.TxtTel, w.TxtPostcode, w.TxtAddr, w.TxtCity};
@@ -112,6 +119,7 @@ protected:
             boxes[i]->setText(r[i]);
     }
 
+protected:
     // On for each of 添加, 修改, 保存, 打印, 预览.
     static QString buttons(const FrmDetail& w)
     {
@@ -602,6 +610,122 @@ TEST_F(EditorTest, LookupHandsItsCodeToThePostcodeBox)
         emit code->ctBtnOK->Click();
     });
     EXPECT_EQ(w->TxtPostcode->text(), QStringLiteral("102100"));
+}
+
+// The main window over a book of two addresses, on the C5 kind.
+class MainWindowEditorTest : public ::testing::Test {
+protected:
+    TempProgramFolder folder;
+    std::unique_ptr<frmmain> w;
+
+    void SetUp() override
+    {
+        folder.write(QStringLiteral("option.ini"), "[printstate]\r\nkey=2\r\n");
+        auto db = Database::create(folder.file(QStringLiteral("post.mdb")));
+        for (const Row& r : {kZhang, kLi})
+            db->exec(QStringLiteral("INSERT INTO post (post_unit, post_name, post_headship, post_tel, post_code, "
+                                    "post_addr, post_city) VALUES (?,?,?,?,?,?,?)"),
+                     {r[0], r[1], r[2], r[3], r[4], r[5], r[6]});
+        db->close();
+        w = std::make_unique<frmmain>();
+        ASSERT_TRUE(w->Load());
+        w->show();
+    }
+
+    void TearDown() override
+    {
+        ModalWindows::setRunner(nullptr);
+        w.reset();
+    }
+
+    // A click on a row: it becomes the current item and the last release lies on it.
+    void click(int row)
+    {
+        const QModelIndex index = w->listModel()->index(row, AddressListModel::Name);
+        w->listView()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                     QItemSelectionModel::Rows);
+        const QPoint at = w->listView()->visualRect(index).center();
+        w->ListMouseX = float(at.x());
+        w->ListMouseY = float(at.y());
+    }
+
+    // The caption and company of the editor a command opens ("" when none opens).
+    QString opened(const std::function<void()>& command, const std::function<void(FrmDetail&)>& more = {})
+    {
+        QString seen;
+        bool done = false;
+        std::function<void()> poll = [&] {
+            if (done)
+                return;
+            if (auto* d = qobject_cast<FrmDetail*>(QApplication::activeModalWidget())) {
+                seen = d->windowTitle() + QLatin1Char(' ') + d->TxtCompany->text();
+                if (more)
+                    more(*d);
+                d->close();
+                return;
+            }
+            QTimer::singleShot(5, poll);
+        };
+        QTimer::singleShot(0, poll);
+        command();
+        done = true;
+        QCoreApplication::processEvents();
+        return seen;
+    }
+};
+
+TEST_F(MainWindowEditorTest, ListToolbarMenuAndKeysOpenTheEditor)
+{
+    // No item under the last release: view and edit do nothing.
+    click(1);
+    w->ListMouseY = float(w->listView()->viewport()->height() - 2);
+    EXPECT_EQ(opened([&] { w->ovkToolbar1_ButtonClick(4, QStringLiteral("edit")); }), QString());
+    EXPECT_EQ(opened([&] { w->ViewRecord(); }), QString());
+
+    click(1);
+    EXPECT_EQ(opened([&] { w->ovkToolbar1_ButtonClick(4, QStringLiteral("edit")); }), QStringLiteral("C5号信封－修改 乙公司"));
+    EXPECT_EQ(opened([&] { w->menuItem(QStringLiteral("Editmenu"), 1)->trigger(); }), QStringLiteral("C5号信封－修改 乙公司"));
+    EXPECT_EQ(opened([&] { w->ovkToolbar1_ButtonClick(1, QStringLiteral("View")); }), QStringLiteral("C5号信封－详细 乙公司"));
+    // A double click: the first release records the place, the second press raises the command.
+    const QModelIndex first = w->listModel()->index(0, AddressListModel::Name);
+    QTest::mouseClick(w->listView()->viewport(), Qt::LeftButton, {}, w->listView()->visualRect(first).center());
+    EXPECT_EQ(opened([&] { emit w->listView()->doubleClicked(first); }), QStringLiteral("C5号信封－详细 甲公司"));
+    EXPECT_EQ(opened([&] { w->ovkToolbar1_ButtonClick(3, QStringLiteral("new")); }), QStringLiteral("C5号信封－添加记录 "));
+    // Ctrl+A while the envelope box has the focus still adds.
+    w->activateWindow();
+    w->envelopeBox()->setFocus();
+    QApplication::setActiveWindow(w.get());
+    EXPECT_EQ(opened([&] { QTest::keyClick(w->envelopeBox(), Qt::Key_A, Qt::ControlModifier); }),
+              QStringLiteral("C5号信封－添加记录 "));
+    EXPECT_EQ(ModMain::get().IsAdding, 0);
+
+    QStringList windows;
+    ModalWindows::setRunner([&](const QString& name, QWidget*) { windows << name; });
+    w->ovkToolbar1_ButtonClick(16, QStringLiteral("codefind"));
+    w->menuItem(QStringLiteral("ToolMenu"), 4)->trigger();
+    EXPECT_EQ(windows, (QStringList {"FrmCode", "FrmCode"}));
+    EXPECT_EQ(w->menuItem(QStringLiteral("ToolMenu"), 4)->shortcut(), QKeySequence(Qt::Key_F12));
+}
+
+TEST_F(MainWindowEditorTest, AddressAddedInTheEditorShowsInTheList)
+{
+    const Row wang {"丙's 100%_厂", "王五", "", "", "200000", "上海路3号", "上海"};
+    opened([&] { w->AddRecord(); }, [&](FrmDetail& d) {
+        EditorTest::type(d, wang);
+        EXPECT_TRUE(d.SaveRecord());
+    });
+    ASSERT_EQ(w->listModel()->rowCount(), 3);
+    EXPECT_EQ(w->listModel()->text(2, AddressListModel::Unit), wang[0]);
+    EXPECT_EQ(ModMain::get().PostRs->recordCount(), 3);
+    // Edited through the editor, the same row changes; no row is added.
+    click(2);
+    opened([&] { w->EditRecord(); }, [&](FrmDetail& d) {
+        d.TxtPeople->setText(QStringLiteral("王六"));
+        EXPECT_TRUE(d.SaveRecord());
+    });
+    ASSERT_EQ(w->listModel()->rowCount(), 3);
+    EXPECT_EQ(w->listModel()->text(2, AddressListModel::Name), QStringLiteral("王六"));
+    EXPECT_TRUE(folder.dialogs().shown.isEmpty());
 }
 
 } // namespace

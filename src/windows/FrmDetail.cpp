@@ -26,6 +26,8 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 constexpr int px(int twips)
 {
@@ -33,7 +35,7 @@ constexpr int px(int twips)
 }
 
 constexpr int BoxHeight = 285;
-constexpr int FrameLeft = 120, FrameTop = 420, FrameWidth = 6600, FrameHeight = 2880;
+constexpr int FrameLeft = 120, FrameTop = 420, FrameWidth = 6600;
 constexpr int ButtonTop = 3420, ButtonWidth = 1035, ButtonHeight = 375, ButtonGap = 75;
 const char* const Module = "FrmDetail";
 
@@ -95,16 +97,19 @@ FrmDetail::FrmDetail(QWidget* parent) : QDialog(parent)
     TabStrip1->addTab(QStringLiteral("基本内容"));
     TabStrip1->addTab(QStringLiteral("附加内容"));
     TabStrip1->setDrawBase(false);
-    TabStrip1->setGeometry(px(FrameLeft), px(90), px(FrameWidth), px(FrameTop - 90));
+    // The tabs as high as the style draws them; the frames start under them.
+    const int tabsHeight = std::max(px(FrameTop - 90), TabStrip1->sizeHint().height());
+    TabStrip1->setGeometry(px(FrameLeft), px(90), px(FrameWidth), tabsHeight);
     connect(TabStrip1, &QTabBar::currentChanged, this,
             [this](int index) { ControlCodes::runGuarded(this, [this, index] { showTab(index); }); });
 
-    auto makeFrame = [this](const char* name) {
+    auto makeFrame = [this, tabsHeight](const char* name) {
         auto* f = new QFrame(this);
         f->setObjectName(QString::fromLatin1(name));
         f->setFrameShape(QFrame::StyledPanel);
         f->setFrameShadow(QFrame::Raised);
-        f->setGeometry(px(FrameLeft), px(FrameTop) - 1, px(FrameWidth), px(FrameHeight));
+        const int top = px(90) + tabsHeight - 1;
+        f->setGeometry(px(FrameLeft), top, px(FrameWidth), px(ButtonTop) - 6 - top);
         return f;
     };
     FrameGeneral = makeFrame("FrameGeneral");
@@ -166,7 +171,7 @@ void FrmDetail::buildGeneral()
     };
     QWidget* previous = nullptr;
     for (int i = 0; i < 7; ++i) {
-        const int top = 150 + i * 390;
+        const int top = 150 + i * 375;
         QLineEdit* box = makeBox(FrameGeneral, rows[i].name, 1080, top, i == 0 ? 2355 : 3135);
         box->installEventFilter(this);
         makeLabel(FrameGeneral, rows[i].labelName, QString::fromUtf8(rows[i].label), 120, top, 840)->setBuddy(box);
@@ -188,9 +193,9 @@ void FrmDetail::buildAdditional()
     ctComboinside->setObjectName(QStringLiteral("ctComboinside"));
     ctComboinside->setEditable(true);
     ctComboinside->setInsertPolicy(QComboBox::NoInsert);
-    ctComboinside->setGeometry(px(1080), px(rowTop[0]) - 1, px(1335), px(BoxHeight) + 2);
+    ctComboinside->setGeometry(px(1080), px(rowTop[0]) - 1, px(1260), px(BoxHeight) + 2);
     ctComboinside->lineEdit()->installEventFilter(this);
-    Labpost = makeLabel(f, "Labpost", QStringLiteral("交寄人"), 2460, rowTop[0], 480);
+    Labpost = makeLabel(f, "Labpost", QStringLiteral("交寄人"), 2370, rowTop[0], 600);
     Txtpost = makeBox(f, "Txtpost", 3000, rowTop[0], 1500);
 
     makeLabel(f, "LblGoods", QStringLiteral("内件品名"), 60, rowTop[1], 960);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../printing/FakePrinter.h"
 #include "TempProgramFolder.h"
 #include "controls/FlatButton.h"
 #include "platform/Dialogs.h"
@@ -549,6 +550,34 @@ TEST_F(EditorTest, PrintAndPreviewTakeTheShownTextsAndRefreshTheExtras)
         w.reset();
         db->exec(QStringLiteral("DELETE FROM post"));
     }
+}
+
+TEST_F(EditorTest, PrintsTheShownAddressWithTheEmsPageThroughThePrinter)
+{
+    ASSERT_TRUE(folder.copyFromBuild(QStringLiteral("ini/EMS.ini")));
+    folder.write(QStringLiteral("option.ini"), "[font]\r\ntxtpricespace=7\r\n");
+    FakePrinterScope printer;
+    ModMain::get().CurrentKind = 0;
+    auto w = open(FrmDetail::Mode::Add);
+    type(*w, {"未存公司", "未存姓名", "", "010-5", "100001", "未存地址", "北京"});
+    w->showTab(1);
+    w->TxtGoods1->setText(QStringLiteral("样品"));
+    w->TxtGoodsnum1->setText(QStringLiteral("2"));
+    w->ChkPrice->setChecked(true);
+    w->TDBTxtprice->setText(QStringLiteral("520"));
+    emit w->ctButtonPrint->Click();
+
+    EXPECT_EQ(printer.backend->begins, 1);
+    EXPECT_EQ(printer.backend->pages(), 1);
+    const QStringList drawn = printer.backend->out.texts();
+    for (const char* text : {"未存公司", "未存姓名", "未存地址", "样品", "寄件公司"})
+        EXPECT_TRUE(drawn.contains(QString::fromUtf8(text))) << text;
+    const QueryResult logged = db->query(QStringLiteral("SELECT printed_name, printed_goods1, printed_goodsnum1, "
+                                                        "printed_Carrier, printed_user FROM prnted"));
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_EQ(logged.rows[0], (QVariantList {"未存姓名", "样品", "2", "王五", "寄件人"}));
+    EXPECT_TRUE(rows().isEmpty()); // printing saves no address
+    EXPECT_TRUE(folder.dialogs().shown.isEmpty()) << folder.dialogs().messages().join(u'|').toStdString();
 }
 
 TEST_F(EditorTest, EveryCloseEndsAddingWithoutWriting)

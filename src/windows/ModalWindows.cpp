@@ -1,6 +1,7 @@
 #include "ModalWindows.h"
 
 #include "FrmAbout.h"
+#include "FrmCode.h"
 #include "FrmComeback.h"
 #include "FrmDbBackup.h"
 #include "FrmOldEnvelope.h"
@@ -39,6 +40,8 @@ void ModalWindows::show(const QString& name, QWidget* parent)
         }
         if (name == QLatin1String("FrmAbout"))
             runModal<FrmAbout>(parent);
+        else if (name == QLatin1String("FrmCode"))
+            runModal<FrmCode>(parent);
         else if (name == QLatin1String("FrmOldEnvelope"))
             runModal<FrmOldEnvelope>(parent);
         else if (name == QLatin1String("FrmComeback"))

@@ -2,6 +2,7 @@
 
 #include "AddressListModel.h"
 #include "Artwork.h"
+#include "FrmDetail.h"
 #include "ModalWindows.h"
 #include "PrintCommands.h"
 #include "platform/GuardedCall.h"
@@ -34,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -151,8 +153,10 @@ void frmmain::buildMenus()
     connect(addItem(file, "FileMenu", 6, QStringLiteral("退出")), &QAction::triggered, this, &frmmain::cmdExit);
 
     QMenu* edit = make(QStringLiteral("Editmenu"), QStringLiteral("编辑(&E)"), true);
-    addItem(edit, "Editmenu", 0, QStringLiteral("添加记录"), QKeySequence(QStringLiteral("Ctrl+A")));
-    addItem(edit, "Editmenu", 1, QStringLiteral("修改记录"), QKeySequence(QStringLiteral("Ctrl+E")));
+    connect(addItem(edit, "Editmenu", 0, QStringLiteral("添加记录"), QKeySequence(QStringLiteral("Ctrl+A"))),
+            &QAction::triggered, this, &frmmain::AddRecord);
+    connect(addItem(edit, "Editmenu", 1, QStringLiteral("修改记录"), QKeySequence(QStringLiteral("Ctrl+E"))),
+            &QAction::triggered, this, &frmmain::EditRecord);
     addItem(edit, "Editmenu", 2, QStringLiteral("删除记录"), QKeySequence(QStringLiteral("Ctrl+D")));
     addItem(edit, "Editmenu", 3, QStringLiteral("-"));
     addItem(edit, "Editmenu", 4, QStringLiteral("已打印记录"));
@@ -170,7 +174,8 @@ void frmmain::buildMenus()
     connect(addItem(tool, "ToolMenu", 2, QStringLiteral("备份数据库")), &QAction::triggered, this,
             [this] { runWindow(QStringLiteral("FrmDbBackup")); });
     addItem(tool, "ToolMenu", 3, QStringLiteral("-"));
-    addItem(tool, "ToolMenu", 4, QStringLiteral("查询邮政编码、区号"), QKeySequence(Qt::Key_F12));
+    connect(addItem(tool, "ToolMenu", 4, QStringLiteral("查询邮政编码、区号"), QKeySequence(Qt::Key_F12)),
+            &QAction::triggered, this, [this] { runWindow(QStringLiteral("FrmCode")); });
     connect(addItem(tool, "ToolMenu", 5, QStringLiteral("新旧格式信封对照")), &QAction::triggered, this,
             [this] { runWindow(QStringLiteral("FrmOldEnvelope")); });
 
@@ -271,6 +276,7 @@ void frmmain::buildToolbar()
     ComboEnvelope->setInsertPolicy(QComboBox::NoInsert);
     ComboEnvelope->setFixedWidth(110);
     ComboEnvelope->setFont(QFont(QStringLiteral("宋体"), 9));
+    ComboEnvelope->installEventFilter(this);
     connect(ComboEnvelope, &QComboBox::currentTextChanged, this, &frmmain::onEnvelopeText);
     connect(ComboEnvelope, &QComboBox::textActivated, this, &frmmain::onEnvelopeText);
     ovkToolbar1->installEventFilter(this);
@@ -327,6 +333,7 @@ void frmmain::buildList()
     row->addWidget(ListView1);
     setCentralWidget(central);
     connect(ListView1->selectionModel(), &QItemSelectionModel::currentChanged, this, &frmmain::ListView1_Click);
+    connect(ListView1, &QTableView::doubleClicked, this, &frmmain::ViewRecord);
     connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &frmmain::ListView1_Click);
 }
 
@@ -634,6 +641,14 @@ void frmmain::ovkToolbar1_ButtonClick(int index, const QString& key)
         runWindow(QStringLiteral("FrmPrintDLG"));
     else if (key == QLatin1String("preview"))
         cmdPreview();
+    else if (key == QLatin1String("View"))
+        ViewRecord();
+    else if (key == QLatin1String("new"))
+        AddRecord();
+    else if (key == QLatin1String("edit"))
+        EditRecord();
+    else if (key == QLatin1String("codefind"))
+        runWindow(QStringLiteral("FrmCode"));
     // The other keys are dispatched with their windows.
 }
 
@@ -655,6 +670,36 @@ void frmmain::PrintSelected()
 void frmmain::PrintAll()
 {
     ControlCodes::runGuarded(this, [this] { PrintCommands::PrintAll(*ListView1, this); });
+}
+
+std::optional<qint64> frmmain::clickedRecordId() const
+{
+    const QPoint at(qRound(ListMouseX), qRound(ListMouseY));
+    if (!ListView1->indexAt(at).isValid())
+        return std::nullopt;
+    const QModelIndex cur = ListView1->currentIndex();
+    if (!cur.isValid())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 id = m_model->text(cur.row(), AddressListModel::Id).toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+void frmmain::ViewRecord()
+{
+    if (const auto id = clickedRecordId())
+        FrmDetail::Run(this, FrmDetail::Mode::View, *id, [this] { RefillList(); });
+}
+
+void frmmain::EditRecord()
+{
+    if (const auto id = clickedRecordId())
+        FrmDetail::Run(this, FrmDetail::Mode::Edit, *id, [this] { RefillList(); });
+}
+
+void frmmain::AddRecord()
+{
+    FrmDetail::Run(this, FrmDetail::Mode::Add, 0, [this] { RefillList(); });
 }
 
 void frmmain::runWindow(const QString& name)
@@ -756,6 +801,19 @@ QMenu* frmmain::menu(const QString& menuName) const
 
 bool frmmain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ShortcutOverride && watched == ComboEnvelope) {
+        // The envelope box keeps the focus at start; the menu's Ctrl+A and Ctrl+E win over its
+        // own select-all and end-of-line.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (int i : {0, 1}) {
+            const QAction* a = menuItem(QStringLiteral("Editmenu"), i);
+            if (a && a->isEnabled() && a->shortcut() == pressed) {
+                event->ignore();
+                return true;
+            }
+        }
+    }
     if (ListView1 && watched == ListView1->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(event);
         ListMouseX = float(me->position().x());

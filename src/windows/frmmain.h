@@ -77,6 +77,11 @@ public:
 
     // The print job from the selected items or from every item, and the two print commands.
     void CollectSelected();
+    // The record editor: the address under the last click viewed or edited, or a new one added.
+    void ViewRecord();
+    void EditRecord();
+    void AddRecord();
+
     void CollectAll();
     void PrintSelected();
     void PrintAll();
@@ -110,6 +115,8 @@ private:
     void applyStartupKind();
     bool openDatabase();
     bool hasSelectedItem(bool* selected) const;
+    // The id of the current item when the last mouse release over the list hit an item.
+    std::optional<qint64> clickedRecordId() const;
     void fitColumns();
     bool isRepeatedPrintClick(const QString& key);
     void runWindow(const QString& name);

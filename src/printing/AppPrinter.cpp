@@ -144,6 +144,19 @@ public:
         m_target.drawText(x, yTop, s);
     }
     void setTextColor(const QColor& colour) override { m_target.setTextColor(colour); }
+    void drawRect(double x1, double y1, double x2, double y2) override { m_target.drawRect(x1, y1, x2, y2); }
+    void drawPicture(double x, double y, double w, double h, const QImage& picture) override
+    {
+        m_target.drawPicture(x, y, w, h, picture);
+    }
+    void abort() override
+    {
+        // The spooler gets nothing; a PDF's temporary file goes with this object.
+        if (m_painter.isActive()) {
+            m_printer->abort();
+            m_painter.end();
+        }
+    }
     bool newPage() override
     {
         if (!m_printer->newPage())

@@ -5,6 +5,7 @@
 #include "FrmDbBackup.h"
 #include "FrmOldEnvelope.h"
 #include "FrmOption.h"
+#include "FrmPrinted.h"
 #include "platform/Dialogs.h"
 #include "printing/FrmPreview.h"
 #include "printing/FrmPrintDLG.h"
@@ -46,6 +47,8 @@ void ModalWindows::show(const QString& name, QWidget* parent)
             runModal<FrmDbBackup>(parent);
         else if (name == QLatin1String("FrmOption"))
             runModal<FrmOption>(parent);
+        else if (name == QLatin1String("FrmPrinted"))
+            runModal<FrmPrinted>(parent);
         else if (name == QLatin1String("FrmPrintDLG"))
             runModal<FrmPrintDLG>(parent);
         else if (name == QLatin1String("FrmPreview"))

@@ -6,7 +6,7 @@
 class QWidget;
 
 // Opens the secondary windows of envprint by name, modally ("FrmAbout", "FrmOldEnvelope",
-// "FrmComeback", "FrmDbBackup", "FrmOption", "FrmPrintDLG", "FrmPreview"; the preview is not
+// "FrmComeback", "FrmDbBackup", "FrmOption", "FrmPrinted", "FrmPrintDLG", "FrmPreview"; the preview is not
 // opened for an empty print job). Tests replace the runner to stand in for a window.
 namespace ModalWindows {
 void show(const QString& name, QWidget* parent);

@@ -155,7 +155,8 @@ void frmmain::buildMenus()
     addItem(edit, "Editmenu", 1, QStringLiteral("修改记录"), QKeySequence(QStringLiteral("Ctrl+E")));
     addItem(edit, "Editmenu", 2, QStringLiteral("删除记录"), QKeySequence(QStringLiteral("Ctrl+D")));
     addItem(edit, "Editmenu", 3, QStringLiteral("-"));
-    addItem(edit, "Editmenu", 4, QStringLiteral("已打印记录"));
+    connect(addItem(edit, "Editmenu", 4, QStringLiteral("已打印记录")), &QAction::triggered, this,
+            [this] { runWindow(QStringLiteral("FrmPrinted")); });
     addItem(edit, "Editmenu", 5, QStringLiteral("-"));
     addItem(edit, "Editmenu", 6, QStringLiteral("查询记录"), QKeySequence(Qt::Key_F3));
     connect(addItem(edit, "Editmenu", 7, QStringLiteral("刷新"), QKeySequence(Qt::Key_F5)), &QAction::triggered,
@@ -633,6 +634,8 @@ void frmmain::ovkToolbar1_ButtonClick(int index, const QString& key)
         runWindow(QStringLiteral("FrmPrintDLG"));
     else if (key == QLatin1String("preview"))
         cmdPreview();
+    else if (key == QLatin1String("printed"))
+        runWindow(QStringLiteral("FrmPrinted"));
     // The other keys are dispatched with their windows.
 }
 

@@ -9,6 +9,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCursor>
+#include <QHash>
 
 #include <cmath>
 
@@ -46,13 +47,6 @@ struct WaitCursor {
 QString cellText(const TableSnapshot::Row& row, int position)
 {
     return position <= 1 ? row.text : row.subItems.value(position - 2);
-}
-
-// Drops the last character (a surrogate pair whole).
-void chopLast(QString& s)
-{
-    const qsizetype n = s.size();
-    s.chop(n >= 2 && s.at(n - 1).isLowSurrogate() && s.at(n - 2).isHighSurrogate() ? 2 : 1);
 }
 
 class TableLayout {
@@ -139,12 +133,9 @@ private:
             const double right = x + cell;
             const double room = cell - 5 * TPPX - icon;
             QString shown = text;
-            double w = t.textWidth(shown);
-            while (!text.isEmpty() && w >= room) {
-                chopLast(text);
-                shown = text + QStringLiteral("...");
-                w = t.textWidth(shown);
-            }
+            double w = width(shown);
+            if (!text.isEmpty() && w >= room)
+                shown = cut(text, room, &w);
             t.drawRect(x, top, right, bottom);
             const double y = (rowHeight - h) / 2 + top + TPPY;
             double tx = x + icon + 5 * TPPX;
@@ -155,6 +146,51 @@ private:
             t.drawText(tx, y, shown);
             x = right;
         }
+    }
+
+    // Widths of the body font, measured once a text.
+    double width(const QString& s)
+    {
+        const auto found = widths.constFind(s);
+        if (found != widths.cend())
+            return *found;
+        const double w = t.textWidth(s);
+        if (widths.size() < 65536)
+            widths.insert(s, w);
+        return w;
+    }
+
+    // The longest start of text (whole characters) that fits room with "..." after it, or
+    // "..." alone; *w its width. Text is wider than room.
+    QString cut(const QString& text, double room, double* w)
+    {
+        QList<qsizetype> ends; // where each character ends
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (!(text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()))
+                ends.append(i + 1);
+        }
+        // Starts of 0 .. n - 1 characters: find the longest that fits (widths grow with length).
+        qsizetype lo = 0;
+        qsizetype hi = ends.size() - 1;
+        QString best = QStringLiteral("...");
+        *w = width(best);
+        while (lo < hi) {
+            const qsizetype mid = (lo + hi + 1) / 2;
+            const QString shown = text.left(ends.at(mid - 1)) + QStringLiteral("...");
+            const double sw = width(shown);
+            if (sw < room) {
+                lo = mid;
+                best = shown;
+                *w = sw;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        if (lo == 0) {
+            best = QStringLiteral("...");
+            *w = width(best);
+        }
+        return best;
     }
 
     void printFooter()
@@ -188,6 +224,7 @@ private:
     double tableTop = 0;
     double captionHeight = 0;
     int pageNumber = 0;
+    QHash<QString, double> widths;
 };
 
 QString failureText(const modListPrint::Failure& f)

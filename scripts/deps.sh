@@ -10,7 +10,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   libxlsxwriter-dev libfreexl-dev liborcus-dev zlib1g-dev
   libgtest-dev libgmock-dev
-  xvfb xauth poppler-utils
+  xvfb xauth poppler-utils openssl
   cups cups-client cups-filters
   fonts-noto-cjk fonts-arphic-ukai
 )

@@ -1,9 +1,15 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 namespace {
@@ -50,8 +56,13 @@ QString Dialogs::qtFilter(const QString& filter)
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString desc = parts[i];
-        QString pattern = parts[i + 1];
-        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns) {
+            p = p.trimmed();
+            if (p == QLatin1String("*.*"))
+                p = QStringLiteral("*");
+        }
+        const QString pattern = patterns.join(QLatin1Char(' '));
         if (desc.contains(QLatin1Char('(')))
             desc = desc.left(desc.indexOf(QLatin1Char('('))).trimmed();
         out << QStringLiteral("%1 (%2)").arg(desc, pattern);
@@ -128,6 +139,53 @@ QString QtDialogs::browseFolder(QWidget* parent, const QString& prompt, const QS
     return QFileDialog::getExistingDirectory(parent, prompt, initialFolder);
 }
 
+QString QtDialogs::chooseFile(QWidget* parent, bool save, const FileRequest& request)
+{
+    QFileDialog dialog(parent, request.title, request.folder, qtFilter(request.filter));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(!save && request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    QString suffix = request.defaultSuffix;
+    while (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    dialog.setDefaultSuffix(suffix);
+    const QStringList filters = dialog.nameFilters();
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    if (!request.fileName.isEmpty()) {
+        const QFileInfo info(request.fileName);
+        if (info.isAbsolute())
+            dialog.setDirectory(info.absolutePath());
+        dialog.selectFile(info.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+std::optional<QColor> QtDialogs::chooseColor(QWidget* parent, const QColor& initial)
+{
+    const QColor chosen = QColorDialog::getColor(initial, parent);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return chosen;
+}
+
+std::optional<QFont> QtDialogs::chooseFont(QWidget* parent, const QFont& initial)
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, initial, parent);
+    if (!ok)
+        return std::nullopt;
+    return chosen;
+}
+
+bool QtDialogs::choosePrinter(QWidget* parent, QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 QStringList ScriptedDialogs::messages() const
 {
     QStringList out;
@@ -154,7 +212,7 @@ const ScriptedDialogs::Shown* ScriptedDialogs::lastMessage() const
 
 int ScriptedDialogs::message(QWidget*, const QString& text, int style, const QString& title)
 {
-    Shown s{QStringLiteral("message"), text, title, style, {}, {}};
+    Shown s{QStringLiteral("message"), text, title, style, {}, {}, {}, {}};
     shown << s;
     if (onShow)
         onShow(s);
@@ -172,7 +230,7 @@ int ScriptedDialogs::message(QWidget*, const QString& text, int style, const QSt
 std::optional<QString> ScriptedDialogs::input(QWidget*, const QString& prompt, const QString& title,
                                               const QString& defaultText)
 {
-    Shown s{QStringLiteral("input"), prompt, title, 0, defaultText, {}};
+    Shown s{QStringLiteral("input"), prompt, title, 0, defaultText, {}, {}, {}};
     shown << s;
     if (onShow)
         onShow(s);
@@ -188,7 +246,7 @@ QString ScriptedDialogs::nextFile()
 
 QString ScriptedDialogs::openFile(QWidget*, const QString& title, const QString& initialPath, const QString& filter)
 {
-    Shown s{QStringLiteral("open"), {}, title, 0, initialPath, filter};
+    Shown s{QStringLiteral("open"), {}, title, 0, initialPath, filter, {}, {}};
     shown << s;
     if (onShow)
         onShow(s);
@@ -197,7 +255,7 @@ QString ScriptedDialogs::openFile(QWidget*, const QString& title, const QString&
 
 QString ScriptedDialogs::saveFile(QWidget*, const QString& title, const QString& initialPath, const QString& filter)
 {
-    Shown s{QStringLiteral("save"), {}, title, 0, initialPath, filter};
+    Shown s{QStringLiteral("save"), {}, title, 0, initialPath, filter, {}, {}};
     shown << s;
     if (onShow)
         onShow(s);
@@ -206,9 +264,46 @@ QString ScriptedDialogs::saveFile(QWidget*, const QString& title, const QString&
 
 QString ScriptedDialogs::browseFolder(QWidget*, const QString& prompt, const QString& initialFolder)
 {
-    Shown s{QStringLiteral("folder"), prompt, {}, 0, initialFolder, {}};
+    Shown s{QStringLiteral("folder"), prompt, {}, 0, initialFolder, {}, {}, {}};
     shown << s;
     if (onShow)
         onShow(s);
     return nextFile();
+}
+
+QString ScriptedDialogs::chooseFile(QWidget*, bool save, const FileRequest& request)
+{
+    Shown s{save ? QStringLiteral("save") : QStringLiteral("open"), {}, request.title, 0, request.folder,
+            request.filter, request, {}};
+    shown << s;
+    if (onShow)
+        onShow(s);
+    return nextFile();
+}
+
+std::optional<QColor> ScriptedDialogs::chooseColor(QWidget*, const QColor& initial)
+{
+    Shown s{QStringLiteral("colour"), {}, {}, 0, {}, {}, {}, initial};
+    shown << s;
+    if (onShow)
+        onShow(s);
+    return colorAnswers.isEmpty() ? std::nullopt : colorAnswers.takeFirst();
+}
+
+std::optional<QFont> ScriptedDialogs::chooseFont(QWidget*, const QFont& initial)
+{
+    Shown s{QStringLiteral("font"), {}, {}, 0, {}, {}, {}, initial};
+    shown << s;
+    if (onShow)
+        onShow(s);
+    return fontAnswers.isEmpty() ? std::nullopt : fontAnswers.takeFirst();
+}
+
+bool ScriptedDialogs::choosePrinter(QWidget*, QPrinter& printer)
+{
+    Shown s{QStringLiteral("printer"), printer.printerName(), {}, 0, {}, {}, {}, {}};
+    shown << s;
+    if (onShow)
+        onShow(s);
+    return printerAnswers.isEmpty() ? false : printerAnswers.takeFirst();
 }

@@ -1,13 +1,29 @@
 #pragma once
+#include <QColor>
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QPrinter;
 class QWidget;
+
+// What a file dialog opened with all its options is given.
+struct FileRequest {
+    QString title;
+    QString folder;         // the folder it opens in
+    QString fileName;       // the name it preselects (a path takes its own folder)
+    QString filter;         // "description|pattern|..." as for openFile
+    int filterIndex = 0;    // the filter shown first, from 1; 0 is the first
+    QString defaultSuffix;  // added to a name typed without one
+    bool mustExist = false;        // open: only an existing file is accepted
+    bool confirmOverwrite = false; // save: ask before replacing a file
+};
 
 // Message box styles and results with the original numbers.
 namespace MsgBox {
@@ -39,13 +55,22 @@ public:
     virtual QString saveFile(QWidget* parent, const QString& title, const QString& initialPath,
                              const QString& filter) = 0;
     virtual QString browseFolder(QWidget* parent, const QString& prompt, const QString& initialFolder) = 0;
+    // An open (save false) or save dialog with every option; "" when cancelled.
+    virtual QString chooseFile(QWidget* parent, bool save, const FileRequest& request) = 0;
+    // The colour and font dialogs; nullopt when cancelled.
+    virtual std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) = 0;
+    virtual std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) = 0;
+    // The print dialog on a printer, which takes the choices; false when cancelled.
+    virtual bool choosePrinter(QWidget* parent, QPrinter& printer) = 0;
 
     // The one instance the programs use; Qt dialogs unless replaced.
     static Dialogs& instance();
     // Replaces the instance (tests); nullptr returns to the Qt dialogs.
     static void setInstance(std::shared_ptr<Dialogs> dialogs);
 
-    // "desc|*.a|desc2|*.b" -> "desc (*.a);;desc2 (*.b)" as Qt's dialogs take it.
+    // "desc|*.a;*.b|All|*.*" -> "desc (*.a *.b);;All (*)" as Qt's dialogs take it: a pattern
+    // list is separated by blanks, "*.*" matches every file, a description loses its own
+    // "(...)" for the pattern.
     static QString qtFilter(const QString& filter);
 
     // The title of message and input boxes shown without one: the application title when one
@@ -66,19 +91,26 @@ public:
     QString saveFile(QWidget* parent, const QString& title, const QString& initialPath,
                      const QString& filter) override;
     QString browseFolder(QWidget* parent, const QString& prompt, const QString& initialFolder) override;
+    QString chooseFile(QWidget* parent, bool save, const FileRequest& request) override;
+    std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
+    std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
+    bool choosePrinter(QWidget* parent, QPrinter& printer) override;
 };
 
 // Dialogs for tests: records every call and answers from queues. With an empty queue a message
-// answers its first button (OK, Abort, Yes or Retry), an input and a file dialog are cancelled.
+// answers its first button (OK, Abort, Yes or Retry); input, file, colour, font and printer
+// dialogs are cancelled.
 class ScriptedDialogs : public Dialogs {
 public:
     struct Shown {
-        QString kind; // "message", "input", "open", "save", "folder"
+        QString kind; // "message", "input", "open", "save", "folder", "colour", "font", "printer"
         QString text; // message text or prompt
         QString title;
         int style = 0;
         QString initial;
         QString filter;
+        FileRequest file;  // open and save through chooseFile
+        QVariant startValue; // the colour or font a colour or font dialog starts from
         int icon() const { return style & 0x70; }
         int buttons() const { return style & 0x0F; }
     };
@@ -87,6 +119,9 @@ public:
     QList<int> messageAnswers;
     QList<std::optional<QString>> inputAnswers;
     QStringList fileAnswers;   // open, save and folder dialogs take answers from here
+    QList<std::optional<QColor>> colorAnswers;
+    QList<std::optional<QFont>> fontAnswers;
+    QList<bool> printerAnswers;
     std::function<void(const Shown&)> onShow; // runs while a dialog is "open"
 
     QStringList messages() const;
@@ -102,6 +137,10 @@ public:
     QString saveFile(QWidget* parent, const QString& title, const QString& initialPath,
                      const QString& filter) override;
     QString browseFolder(QWidget* parent, const QString& prompt, const QString& initialFolder) override;
+    QString chooseFile(QWidget* parent, bool save, const FileRequest& request) override;
+    std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
+    std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
+    bool choosePrinter(QWidget* parent, QPrinter& printer) override;
 
 private:
     QString nextFile();

@@ -21,6 +21,6 @@ TEST(ScriptedDialogs, RecordsMessagesAndAnswersFromTheQueue)
 TEST(Dialogs, ConvertsFiltersToQtForm)
 {
     EXPECT_EQ(Dialogs::qtFilter(QStringLiteral("函印坊数据库 (*.mdb)|*.mdb|All Files (*.*)|*.*")),
-              QStringLiteral("函印坊数据库 (*.mdb);;All Files (*.*)"));
+              QStringLiteral("函印坊数据库 (*.mdb);;All Files (*)"));
     EXPECT_EQ(Dialogs::qtFilter(QString()), QString());
 }

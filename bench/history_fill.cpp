@@ -1,6 +1,7 @@
 // history_fill [N]
 // Opens the printed-envelope history window over a history of N rows (100000 unless given) and
 // reports how long the list took to fill at opening, after "刷新" and after a date search.
+#include "controls/Calendar.h"
 #include "windows/FrmPrinted.h"
 #include "windows/PrintedListModel.h"
 

@@ -3,7 +3,9 @@
 #include "Artwork.h"
 #include "PrintedListModel.h"
 
+#include "controls/Calendar.h"
 #include "controls/FlatButton.h"
+#include "controls/LegacyDate.h"
 #include "platform/Dialogs.h"
 #include "platform/GuardedCall.h"
 #include "platform/RuntimeError.h"
@@ -108,12 +110,12 @@ FrmPrinted::FrmPrinted(QWidget* parent) : QDialog(parent)
 
     ChkDate = new QCheckBox(QStringLiteral("按日期查询"), this);
     ChkDate->setObjectName(QStringLiteral("ChkDate"));
-    Calendar1 = new DateBox(this);
+    Calendar1 = new Calendar(this);
     Calendar1->setObjectName(QStringLiteral("Calendar1"));
-    Calendar2 = new DateBox(this);
+    Calendar2 = new Calendar(this);
     Calendar2->setObjectName(QStringLiteral("Calendar2"));
-    for (DateBox* box : {Calendar1, Calendar2})
-        box->setFixedWidth(124);
+    for (Calendar* box : {Calendar1, Calendar2})
+        box->setFixedSize(box->sizeHint());
     LabelTo = new QLabel(QStringLiteral("至"), this);
     LabelTo->setObjectName(QStringLiteral("LabelTo"));
     ChkType = new QCheckBox(QStringLiteral("按信封类型查询"), this);
@@ -168,29 +170,13 @@ FrmPrinted::FrmPrinted(QWidget* parent) : QDialog(parent)
     connect(FbtnOutput, &FlatButton::Click, this, [this] { ControlCodes::runGuarded(this, [this] { Export(); }); });
     connect(FlatBtnCancel, &FlatButton::Click, this, &QDialog::reject);
 
-    const QString today = dateText(QDate::currentDate());
+    const QDate today = QDate::currentDate();
     Calendar1->setText(today);
     Calendar2->setText(today);
     refill();
     for (int kind = 0; kind < EnvelopeKindCount; ++kind)
         ComboEnvelope->addItem(EnvelopeName(kind));
     ComboEnvelope->setCurrentIndex(0);
-}
-
-std::optional<QDate> FrmPrinted::readDate(const QString& text)
-{
-    const QString s = text.trimmed();
-    for (const char* format : {"yyyy/M/d", "yyyy-M-d", "yyyy.M.d"}) {
-        const QDate d = QDate::fromString(s, QString::fromLatin1(format));
-        if (d.isValid())
-            return d;
-    }
-    return std::nullopt;
-}
-
-QString FrmPrinted::dateText(const QDate& date)
-{
-    return date.toString(QStringLiteral("yyyy/MM/dd"));
 }
 
 bool FrmPrinted::refill()
@@ -214,8 +200,8 @@ bool FrmPrinted::Search()
 {
     HistoryFilter f;
     if (ChkDate->isChecked()) {
-        const auto from = readDate(Calendar1->text());
-        const auto to = readDate(Calendar2->text());
+        const auto from = LegacyDate::parse(Calendar1->text().toString());
+        const auto to = LegacyDate::parse(Calendar2->text().toString());
         if (!from || !to) {
             notice(this, QStringLiteral("请输入正确的日期。"));
             (from ? Calendar2 : Calendar1)->setFocus();

@@ -3,19 +3,16 @@
 
 #include <QDate>
 #include <QDialog>
-#include <QLineEdit>
 
 #include <optional>
 
+class Calendar;
 class FlatButton;
 class PrintedListModel;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QTableView;
-
-// The date boxes of the window.
-using DateBox = QLineEdit;
 
 // "已打印信封数:n": the printed-envelope history, filtered by envelope name and print dates,
 // printed as a table, cleared, and exported to a workbook.
@@ -39,15 +36,10 @@ public:
     const HistoryFilter& filter() const { return m_filter; }
     PrintedListModel* model() const { return m_model; }
 
-    // A date box's text read as a date (yyyy/MM/dd, yyyy-MM-dd, single digits too).
-    static std::optional<QDate> readDate(const QString& text);
-    // Text shown in a date box for a date.
-    static QString dateText(const QDate& date);
-
     QTableView* ListView1 = nullptr;
     QCheckBox* ChkDate = nullptr;
-    DateBox* Calendar1 = nullptr;
-    DateBox* Calendar2 = nullptr;
+    Calendar* Calendar1 = nullptr;
+    Calendar* Calendar2 = nullptr;
     QLabel* LabelTo = nullptr;
     QCheckBox* ChkType = nullptr;
     QComboBox* ComboEnvelope = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "shell/Database.h"
 #include "shell/ModMain.h"
+#include "controls/Calendar.h"
 #include "windows/FrmPrinted.h"
 #include "windows/ModalWindows.h"
 #include "windows/PrintedListModel.h"
@@ -87,8 +88,8 @@ TEST_F(HistoryWindowTest, OpensOnTheWholeTableWithTheKindFilterTicked)
     EXPECT_EQ(w.ComboEnvelope->count(), 6);
     EXPECT_EQ(w.ComboEnvelope->currentText(), EMS);
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
-    EXPECT_EQ(w.Calendar1->text(), today);
-    EXPECT_EQ(w.Calendar2->text(), today);
+    EXPECT_EQ(w.Calendar1->text().toString(), today);
+    EXPECT_EQ(w.Calendar2->text().toString(), today);
     // Numbers from 1, dates as stored text, a date that is not one as stored.
     EXPECT_EQ(w.model()->text(0, PrintedListModel::Number), QStringLiteral("1"));
     EXPECT_EQ(w.model()->text(8, PrintedListModel::Number), QStringLiteral("9"));
@@ -170,7 +171,7 @@ TEST_F(HistoryWindowTest, ResetShowsEverythingAndKeepsTheControls)
     w.Reset();
     EXPECT_EQ(w.model()->rowCount(), 9);
     EXPECT_TRUE(w.ChkDate->isChecked());
-    EXPECT_EQ(w.Calendar1->text(), QStringLiteral("2026/03/01"));
+    EXPECT_EQ(w.Calendar1->text().toString(), QStringLiteral("2026/03/01"));
     EXPECT_EQ(w.ComboEnvelope->currentText(), C5);
 }
 

@@ -90,7 +90,7 @@ FrmPrinted::FrmPrinted(QWidget* parent) : QDialog(parent)
     setWindowIcon(Artwork::windowIcon());
     setWindowFlags((windowFlags() | Qt::WindowMinMaxButtonsHint) & ~Qt::WindowContextHelpButtonHint);
     setFont(QFont(QStringLiteral("宋体"), 9));
-    resize(760, 480);
+    resize(880, 500);
 
     m_model = new PrintedListModel(this);
     ListView1 = new QTableView(this);
@@ -104,7 +104,7 @@ FrmPrinted::FrmPrinted(QWidget* parent) : QDialog(parent)
     ListView1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ListView1->verticalHeader()->setDefaultSectionSize(18);
     ListView1->horizontalHeader()->setHighlightSections(false);
-    const int widths[PrintedListModel::ColumnCount] = {45, 80, 140, 70, 60, 90, 70, 200, 100};
+    const int widths[PrintedListModel::ColumnCount] = {40, 80, 150, 60, 60, 95, 65, 200, 100};
     for (int c = 0; c < PrintedListModel::ColumnCount; ++c)
         ListView1->setColumnWidth(c, widths[c]);
 
@@ -132,6 +132,7 @@ FrmPrinted::FrmPrinted(QWidget* parent) : QDialog(parent)
     FlatBtnClear = makeButton(this, "FlatBtnClear", QStringLiteral("清空"));
     FbtnOutput = makeButton(this, "FbtnOutput", QStringLiteral("输出到EXCEL"));
     FlatBtnCancel = makeButton(this, "FlatBtnCancel", QStringLiteral("取消"));
+    FbtnOutput->setFixedWidth(100);
     FlatBtnCancel->setCancel(true);
     Label2 = new QLabel(QStringLiteral("如果想得到更详细的记录，请输出到EXCEL浏览"), this);
     Label2->setObjectName(QStringLiteral("Label2"));

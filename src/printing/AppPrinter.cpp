@@ -151,11 +151,16 @@ public:
     }
     void abort() override
     {
-        // The spooler gets nothing; a PDF's temporary file goes with this object.
-        if (m_painter.isActive()) {
-            m_printer->abort();
-            m_painter.end();
+        // A PDF's temporary file goes with this object. The spooler engine cannot drop a job
+        // in progress: the job reaches the queue held, so nothing of it is printed.
+        if (!m_painter.isActive())
+            return;
+        if (!m_printer->abort() && m_printer->outputFormat() == QPrinter::NativeFormat) {
+            QStringList options = m_printer->printEngine()->property(SpoolerOptionsProperty).toStringList();
+            options << QStringLiteral("job-hold-until") << QStringLiteral("indefinite");
+            m_printer->printEngine()->setProperty(SpoolerOptionsProperty, options);
         }
+        m_painter.end();
     }
     bool newPage() override
     {

@@ -144,6 +144,24 @@ public:
         m_target.drawText(x, yTop, s);
     }
     void setTextColor(const QColor& colour) override { m_target.setTextColor(colour); }
+    void drawRect(double x1, double y1, double x2, double y2) override { m_target.drawRect(x1, y1, x2, y2); }
+    void drawPicture(double x, double y, double w, double h, const QImage& picture) override
+    {
+        m_target.drawPicture(x, y, w, h, picture);
+    }
+    void abort() override
+    {
+        // A PDF's temporary file goes with this object. The spooler engine cannot drop a job
+        // in progress: the job reaches the queue held, so nothing of it is printed.
+        if (!m_painter.isActive())
+            return;
+        if (!m_printer->abort() && m_printer->outputFormat() == QPrinter::NativeFormat) {
+            QStringList options = m_printer->printEngine()->property(SpoolerOptionsProperty).toStringList();
+            options << QStringLiteral("job-hold-until") << QStringLiteral("indefinite");
+            m_printer->printEngine()->setProperty(SpoolerOptionsProperty, options);
+        }
+        m_painter.end();
+    }
     bool newPage() override
     {
         if (!m_printer->newPage())

@@ -4,6 +4,8 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 constexpr double TwipsPerInch = 1440.0;
 
@@ -80,6 +82,28 @@ void PainterTarget::setTextColor(const QColor& colour)
         m_painter->setPen(colour);
 }
 
+void PainterTarget::drawRect(double x1, double y1, double x2, double y2)
+{
+    if (!m_painter)
+        return;
+    // A line of 1/3 point, whatever the device's resolution.
+    const double width = std::max(1.0, 6.67 * m_sx);
+    const QPen before = m_painter->pen();
+    const QBrush brush = m_painter->brush();
+    m_painter->setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    m_painter->setBrush(Qt::NoBrush);
+    m_painter->drawRect(QRectF(QPointF(x1 * m_sx, y1 * m_sy), QPointF(x2 * m_sx, y2 * m_sy)).normalized());
+    m_painter->setPen(before);
+    m_painter->setBrush(brush);
+}
+
+void PainterTarget::drawPicture(double x, double y, double w, double h, const QImage& picture)
+{
+    if (!m_painter || picture.isNull())
+        return;
+    m_painter->drawImage(QRectF(x * m_sx, y * m_sy, w * m_sx, h * m_sy), picture);
+}
+
 ImageTarget::ImageTarget(int width, int height, const QImage& background)
     : PainterTarget(nullptr, nullptr), m_image(std::max(1, width), std::max(1, height), QImage::Format_RGB32)
 {
@@ -131,6 +155,16 @@ double RecordingTarget::lineHeight()
 void RecordingTarget::drawText(double x, double yTop, const QString& s)
 {
     items.append(Item{x, yTop, s, m_font, m_size, m_bold, m_italic, page, m_color});
+}
+
+void RecordingTarget::drawRect(double x1, double y1, double x2, double y2)
+{
+    boxes.append(Box{x1, y1, x2, y2, page, false});
+}
+
+void RecordingTarget::drawPicture(double x, double y, double w, double h, const QImage&)
+{
+    boxes.append(Box{x, y, x + w, y + h, page, true});
 }
 
 bool RecordingTarget::newPage()

@@ -28,6 +28,10 @@ public:
     virtual bool newPage() { return true; }
     // Colour of the text drawn from now on (black at the start).
     virtual void setTextColor(const QColor&) {}
+    // Outline of the box from (x1, y1) to (x2, y2): a thin solid black line.
+    virtual void drawRect(double, double, double, double) {}
+    // A picture scaled into the box at (x, y), w x h.
+    virtual void drawPicture(double, double, double, double, const QImage&) {}
 };
 
 // Draws through a QPainter on any paint device; twips become device pixels here only
@@ -42,6 +46,8 @@ public:
     double lineHeight() override;
     void drawText(double x, double yTop, const QString& s) override;
     void setTextColor(const QColor& colour) override;
+    void drawRect(double x1, double y1, double x2, double y2) override;
+    void drawPicture(double x, double y, double w, double h, const QImage& picture) override;
 
     // Draws with another painter or device from now on (a new page starts afresh).
     void setPainter(QPainter* painter, QPaintDevice* device);
@@ -96,7 +102,18 @@ public:
         QColor color = Qt::black;
     };
 
+    // A box outline, or a picture's box.
+    struct Box {
+        double x1 = 0;
+        double y1 = 0;
+        double x2 = 0;
+        double y2 = 0;
+        int page = 0;
+        bool picture = false;
+    };
+
     QList<Item> items;
+    QList<Box> boxes;
     int page = 0;
 
     void setFont(const QString& name, double pointSize, bool bold, bool italic) override;
@@ -105,6 +122,8 @@ public:
     void drawText(double x, double yTop, const QString& s) override;
     bool newPage() override;
     void setTextColor(const QColor& colour) override { m_color = colour; }
+    void drawRect(double x1, double y1, double x2, double y2) override;
+    void drawPicture(double x, double y, double w, double h, const QImage& picture) override;
 
     QStringList texts() const;
 

@@ -21,6 +21,8 @@ public:
     virtual bool end() = 0;
     // Why end() failed, to show the user; "" for the caller's own message.
     virtual QString errorText() const { return {}; }
+    // Drops the document instead of end(): nothing of it reaches the printer or the file.
+    virtual void abort() {}
 };
 
 // The installed printers, what paper each takes, and where jobs go. The real one asks CUPS

@@ -6,6 +6,7 @@
 #include "FrmDbBackup.h"
 #include "FrmOldEnvelope.h"
 #include "FrmOption.h"
+#include "FrmPrinted.h"
 #include "platform/Dialogs.h"
 #include "printing/FrmPreview.h"
 #include "printing/FrmPrintDLG.h"
@@ -50,6 +51,8 @@ void ModalWindows::show(const QString& name, QWidget* parent)
             runModal<FrmDbBackup>(parent);
         else if (name == QLatin1String("FrmOption"))
             runModal<FrmOption>(parent);
+        else if (name == QLatin1String("FrmPrinted"))
+            runModal<FrmPrinted>(parent);
         else if (name == QLatin1String("FrmPrintDLG"))
             runModal<FrmPrintDLG>(parent);
         else if (name == QLatin1String("FrmSetting"))

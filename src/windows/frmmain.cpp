@@ -159,7 +159,8 @@ void frmmain::buildMenus()
             &QAction::triggered, this, &frmmain::EditRecord);
     addItem(edit, "Editmenu", 2, QStringLiteral("删除记录"), QKeySequence(QStringLiteral("Ctrl+D")));
     addItem(edit, "Editmenu", 3, QStringLiteral("-"));
-    addItem(edit, "Editmenu", 4, QStringLiteral("已打印记录"));
+    connect(addItem(edit, "Editmenu", 4, QStringLiteral("已打印记录")), &QAction::triggered, this,
+            [this] { runWindow(QStringLiteral("FrmPrinted")); });
     addItem(edit, "Editmenu", 5, QStringLiteral("-"));
     addItem(edit, "Editmenu", 6, QStringLiteral("查询记录"), QKeySequence(Qt::Key_F3));
     connect(addItem(edit, "Editmenu", 7, QStringLiteral("刷新"), QKeySequence(Qt::Key_F5)), &QAction::triggered,
@@ -649,6 +650,8 @@ void frmmain::ovkToolbar1_ButtonClick(int index, const QString& key)
         EditRecord();
     else if (key == QLatin1String("codefind"))
         runWindow(QStringLiteral("FrmCode"));
+    else if (key == QLatin1String("printed"))
+        runWindow(QStringLiteral("FrmPrinted"));
     // The other keys are dispatched with their windows.
 }
 

@@ -19,9 +19,13 @@ public:
     bool custom = true;
     QStringList noCustom; // printers that take no custom size whatever custom says
     bool failBegin = false;
+    int failNewPageAt = -1;  // the 0-based page that a job cannot start (-1: every page starts)
+    bool failEnd = false;    // end() fails with endError
+    QString endError;
 
     int begins = 0;
     int ends = 0;
+    int aborts = 0;
     QList<QPageLayout> layouts;
     RecordingTarget out; // every job draws here; out.page counts new pages
 
@@ -41,12 +45,24 @@ public:
         double lineHeight() override { return m_b->out.lineHeight(); }
         void drawText(double x, double y, const QString& s) override { m_b->out.drawText(x, y, s); }
         void setTextColor(const QColor& c) override { m_b->out.setTextColor(c); }
-        bool newPage() override { return m_b->out.newPage(); }
+        void drawRect(double x1, double y1, double x2, double y2) override { m_b->out.drawRect(x1, y1, x2, y2); }
+        void drawPicture(double x, double y, double w, double h, const QImage& p) override
+        {
+            m_b->out.drawPicture(x, y, w, h, p);
+        }
+        bool newPage() override
+        {
+            if (m_b->failNewPageAt >= 0 && m_b->out.page + 1 >= m_b->failNewPageAt)
+                return false;
+            return m_b->out.newPage();
+        }
         bool end() override
         {
             ++m_b->ends;
-            return true;
+            return !m_b->failEnd;
         }
+        QString errorText() const override { return m_b->failEnd ? m_b->endError : QString(); }
+        void abort() override { ++m_b->aborts; }
 
     private:
         FakeBackend* m_b;

@@ -1,0 +1,192 @@
+#include "WorkbookWriter.h"
+
+#include "DiskFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <filesystem>
+#include <utility>
+
+struct WorkbookWriter::Book {
+    lxw_workbook* workbook = nullptr;
+    lxw_format* text = nullptr;
+};
+
+struct WorkbookWriter::Sheet {
+    lxw_worksheet* worksheet = nullptr;
+    std::vector<std::pair<int, int>> textColumns;
+
+    bool isText(int column) const
+    {
+        for (const auto& [first, last] : textColumns)
+            if (column >= first && column <= last)
+                return true;
+        return false;
+    }
+};
+
+namespace {
+QString unwritable(const QString& path)
+{
+    return QStringLiteral("无法写入文件“%1”,请换一个文件名或文件夹。").arg(QDir::toNativeSeparators(path));
+}
+
+// A zip file ends with its end-of-directory record: signature, 18 bytes, a comment.
+bool endsWhole(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 22)
+        return false;
+    const qint64 tail = std::min<qint64>(f.size(), 22 + 0xFFFF);
+    if (!f.seek(f.size() - tail))
+        return false;
+    const QByteArray bytes = f.read(tail);
+    const qsizetype at = bytes.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
+    return bytes.size() == tail && at >= 0 && at + 22 <= bytes.size();
+}
+} // namespace
+
+WorkbookWriter::WorkbookWriter(const QString& path) : m_path(path), m_book(std::make_unique<Book>())
+{
+    const QFileInfo target(path);
+    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".%1-XXXXXX.xlsx").arg(target.completeBaseName())));
+    temp.setAutoRemove(false);
+    if (!temp.open()) {
+        fail(unwritable(path));
+        return;
+    }
+    m_temp = temp.fileName();
+    temp.close();
+    m_book->workbook = workbook_new(QFile::encodeName(m_temp).constData());
+    if (!m_book->workbook) {
+        fail(unwritable(path));
+        return;
+    }
+    m_book->text = workbook_add_format(m_book->workbook);
+    if (m_book->text)
+        format_set_num_format(m_book->text, "@");
+}
+
+WorkbookWriter::~WorkbookWriter()
+{
+    if (!m_closed && m_book->workbook) {
+        // Closing is the library's only way to free the workbook; what it writes is dropped.
+        workbook_close(m_book->workbook);
+    }
+    if (!m_temp.isEmpty())
+        QFile::remove(m_temp);
+}
+
+bool WorkbookWriter::fail(const QString& why)
+{
+    if (m_error.isEmpty())
+        m_error = why;
+    return false;
+}
+
+bool WorkbookWriter::fail(int libraryError)
+{
+    return fail(QStringLiteral("工作簿“%1”没有写成:%2")
+                    .arg(QDir::toNativeSeparators(m_path),
+                         QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(libraryError)))));
+}
+
+WorkbookWriter::Sheet* WorkbookWriter::sheet(int index)
+{
+    if (failed() || m_closed || index < 0 || index >= static_cast<int>(m_sheets.size()))
+        return nullptr;
+    return m_sheets[static_cast<size_t>(index)].get();
+}
+
+int WorkbookWriter::addSheet(const QString& name)
+{
+    if (failed() || m_closed)
+        return -1;
+    const QByteArray utf8 = name.toUtf8();
+    if (!name.isEmpty()) {
+        const lxw_error err = workbook_validate_sheet_name(m_book->workbook, utf8.constData());
+        if (err != LXW_NO_ERROR) {
+            fail(QStringLiteral("工作表名称“%1”不能使用。").arg(name));
+            return -1;
+        }
+    }
+    lxw_worksheet* ws = workbook_add_worksheet(m_book->workbook, name.isEmpty() ? nullptr : utf8.constData());
+    if (!ws) {
+        fail(QStringLiteral("工作表“%1”没有建成。").arg(name));
+        return -1;
+    }
+    auto s = std::make_unique<Sheet>();
+    s->worksheet = ws;
+    m_sheets.push_back(std::move(s));
+    return static_cast<int>(m_sheets.size()) - 1;
+}
+
+bool WorkbookWriter::setColumns(int index, int firstColumn, int lastColumn, double width, bool text)
+{
+    Sheet* s = sheet(index);
+    if (!s)
+        return false;
+    if (firstColumn < 0 || lastColumn < firstColumn || lastColumn >= LXW_COL_MAX)
+        return fail(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
+    const lxw_error err = worksheet_set_column(s->worksheet, static_cast<lxw_col_t>(firstColumn),
+                                               static_cast<lxw_col_t>(lastColumn), width,
+                                               text ? m_book->text : nullptr);
+    if (err != LXW_NO_ERROR)
+        return fail(err);
+    if (text)
+        s->textColumns.emplace_back(firstColumn, lastColumn);
+    return true;
+}
+
+bool WorkbookWriter::writeString(int index, int row, int column, const QString& value)
+{
+    Sheet* s = sheet(index);
+    if (!s)
+        return false;
+    if (row < 0 || column < 0 || row >= LXW_ROW_MAX || column >= LXW_COL_MAX)
+        return fail(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
+    if (value.isEmpty())
+        return true;
+    const lxw_error err =
+        worksheet_write_string(s->worksheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                               value.toUtf8().constData(), s->isText(column) ? m_book->text : nullptr);
+    return err == LXW_NO_ERROR || fail(err);
+}
+
+bool WorkbookWriter::close()
+{
+    if (m_closed)
+        return !failed();
+    m_closed = true;
+    if (!m_book->workbook)
+        return false;
+    const lxw_error err = workbook_close(std::exchange(m_book->workbook, nullptr));
+    const auto dropped = [this](bool) {
+        QFile::remove(m_temp);
+        m_temp.clear();
+        return false;
+    };
+    if (failed())
+        return dropped(false);
+    if (err != LXW_NO_ERROR)
+        return dropped(fail(err));
+    if (!endsWhole(m_temp) || !DiskFile::sync(m_temp))
+        return dropped(
+            fail(QStringLiteral("工作簿“%1”没有写完整(磁盘可能已满)。").arg(QDir::toNativeSeparators(m_path))));
+    const QFileInfo target(m_path);
+    QFile::setPermissions(m_temp, target.exists() ? target.permissions()
+                                                  : QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                        | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(m_temp).toStdString(), QFile::encodeName(m_path).toStdString(), ec);
+    if (ec)
+        return dropped(fail(unwritable(m_path)));
+    m_temp.clear();
+    DiskFile::syncFolder(target.absolutePath());
+    return true;
+}

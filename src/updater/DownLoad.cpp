@@ -157,7 +157,8 @@ void DownLoad::dropReply()
         QNetworkReply* reply = m_reply;
         m_reply = nullptr;
         disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
+        if (!reply->isFinished())
+            reply->abort();
         reply->deleteLater();
     }
     m_replyDone = false;
@@ -396,8 +397,12 @@ void DownLoad::DownLoadFile()
 
 void DownLoad::DLResume()
 {
-    if (isBusy() || m_cancel)
+    if (isBusy())
         return;
+    if (m_cancel) {
+        emit finished();
+        return;
+    }
     if (m_onlineCheck && !m_connected) {
         emit DLECode(5);
         emit DLError(QStringLiteral("没有连接!"));

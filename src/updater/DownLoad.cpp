@@ -157,9 +157,15 @@ void DownLoad::dropReply()
         QNetworkReply* reply = m_reply;
         m_reply = nullptr;
         disconnect(reply, nullptr, this, nullptr);
-        if (!reply->isFinished())
-            reply->abort();
-        reply->deleteLater();
+        // Aborted outside whatever signal of it is being handled.
+        QMetaObject::invokeMethod(
+            reply,
+            [reply] {
+                if (!reply->isFinished())
+                    reply->abort();
+                reply->deleteLater();
+            },
+            Qt::QueuedConnection);
     }
     m_replyDone = false;
     m_headersSeen = false;

@@ -24,6 +24,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int px(int twips) { return twips / 15; }
@@ -452,7 +454,8 @@ void FrmUpdate::listEntries(const QString&)
 
 void FrmUpdate::FlatBtnDownload_Click()
 {
-    if (m_phase != Phase::Idle)
+    const bool refused = std::any_of(m_entries.begin(), m_entries.end(), [](const Entry& e) { return !e.problem.isEmpty(); });
+    if (m_phase != Phase::Idle || refused || m_cancelled)
         return;
     FlatBtnDownload->setEnabled(false);
     for (Entry& e : m_entries) {
@@ -547,7 +550,9 @@ void FrmUpdate::CloseMainProgram()
 
 void FrmUpdate::FlatBtnComplete_Click()
 {
-    if (m_phase != Phase::Idle)
+    // Only once every entry has arrived and been checked.
+    const bool allStaged = std::all_of(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.staged; });
+    if (m_phase != Phase::Idle || !allStaged || m_cancelled || FlatBtnComplete->isHidden())
         return;
     bool all = true;
     for (Entry& e : m_entries) {

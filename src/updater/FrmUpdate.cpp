@@ -34,6 +34,7 @@ constexpr qint64 VersionFileCap = 64 * 1024;
 constexpr qint64 DefaultMaxFileSize = 256LL * 1024 * 1024;
 
 const QString Caption = QStringLiteral("在线升级");
+constexpr const char* StagingFolder = "update-files";
 
 QString cleanName(const QString& raw)
 {
@@ -103,8 +104,9 @@ FrmUpdate::FrmUpdate(QWidget* parent) : QWidget(parent)
     ListView1->setRootIsDecorated(false);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->setGeometry(px(240), px(960), px(4350), px(1920));
-    ListView1->header()->resizeSection(0, px(2100));
-    ListView1->header()->resizeSection(1, px(1080));
+    ListView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListView1->header()->resizeSection(0, px(1950));
+    ListView1->header()->resizeSection(1, px(1050));
 
     Label2 = new QLabel(QStringLiteral("下载进度"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -163,7 +165,8 @@ QString FrmUpdate::optionIni() const
 
 QString FrmUpdate::stagingFolder() const
 {
-    return AppPaths::file(QStringLiteral("update"));
+    // Not "update": that is the name of this program in the same folder.
+    return AppPaths::file(QString::fromLatin1(StagingFolder));
 }
 
 QString FrmUpdate::stagedPath(const Entry& e) const
@@ -223,7 +226,7 @@ void FrmUpdate::checkEntry(const QString& programFolder, Entry& e, qint64 maxSiz
         e.problem = QStringLiteral("不能替换用户的数据");
         return;
     }
-    if (first == QLatin1String("update")) {
+    if (first == QLatin1String(StagingFolder)) {
         e.problem = QStringLiteral("不能写入升级暂存文件夹");
         return;
     }

@@ -97,6 +97,8 @@ protected:
         pf.write(QStringLiteral("option.ini"),
                  "[version]\r\nver=6.05\r\n[update]\r\nserver=" + server.url(QString()).toLatin1() + "\r\n");
         pf.write(QStringLiteral("envprint.bin"), "old program");
+        // The updater itself lies in the program folder under its name.
+        pf.write(QStringLiteral("update"), "the updater");
         pf.write(QStringLiteral("ini/C5.ini"), "old layout");
         ::chmod(QFile::encodeName(pf.file(QStringLiteral("envprint.bin"))).constData(), 0750);
         ::chmod(QFile::encodeName(pf.file(QStringLiteral("ini/C5.ini"))).constData(), 0640);
@@ -175,13 +177,13 @@ TEST_F(FrmUpdateTest, EndToEndReplacesTheFilesAndClosesEnvprintOnce)
     ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnCheck_Click));
     EXPECT_EQ(pf.dialogs().messages(), QStringList{QStringLiteral("有新版本可升级！！！版本：6.06")});
     EXPECT_EQ(rows(w), (QStringList{QStringLiteral("envprint.bin|"), QStringLiteral("ini\\C5.ini|")}));
-    EXPECT_FALSE(QFileInfo::exists(pf.file(QStringLiteral("update/ver.ini"))));
+    EXPECT_FALSE(QFileInfo::exists(pf.file(QStringLiteral("update-files/ver.ini"))));
     EXPECT_FALSE(w.FlatBtnDownload->isHidden());
     EXPECT_EQ(w.LblTitle->text(), QStringLiteral("升级文件下载"));
 
     ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnDownload_Click));
-    EXPECT_EQ(pf.read(QStringLiteral("update/envprint.bin")), newProgram);
-    EXPECT_EQ(pf.read(QStringLiteral("update/ini/C5.ini")), newLayout);
+    EXPECT_EQ(pf.read(QStringLiteral("update-files/envprint.bin")), newProgram);
+    EXPECT_EQ(pf.read(QStringLiteral("update-files/ini/C5.ini")), newLayout);
     EXPECT_EQ(rows(w), (QStringList{QStringLiteral("envprint.bin|完成"), QStringLiteral("ini\\C5.ini|完成")}));
     EXPECT_EQ(w.LblTitle->text(), QStringLiteral("配置升级文件"));
     EXPECT_TRUE(untouched());
@@ -196,8 +198,8 @@ TEST_F(FrmUpdateTest, EndToEndReplacesTheFilesAndClosesEnvprintOnce)
     // Replaced by a rename: the running copy still reads its own file.
     EXPECT_NE(inodeOf(pf.file(QStringLiteral("envprint.bin"))), oldInode);
     EXPECT_EQ(running.readAll(), "old program");
-    EXPECT_FALSE(QFileInfo::exists(pf.file(QStringLiteral("update/envprint.bin"))));
-    EXPECT_FALSE(QFileInfo::exists(pf.file(QStringLiteral("update/ini/C5.ini"))));
+    EXPECT_FALSE(QFileInfo::exists(pf.file(QStringLiteral("update-files/envprint.bin"))));
+    EXPECT_FALSE(QFileInfo::exists(pf.file(QStringLiteral("update-files/ini/C5.ini"))));
     ASSERT_NE(pf.dialogs().lastMessage(), nullptr);
     EXPECT_EQ(pf.dialogs().lastMessage()->text, QStringLiteral("升级完成！！！"));
     EXPECT_EQ(pf.dialogs().lastMessage()->title, QStringLiteral("升级"));
@@ -305,7 +307,7 @@ TEST_F(FrmUpdateTest, FailedDownloadsCloseNothingAndInstallNothing)
         QCoreApplication::processEvents();
         EXPECT_EQ(envprint.closes.load(), 0);
         EXPECT_TRUE(untouched());
-        EXPECT_FALSE(QFileInfo::exists(pf.file(QStringLiteral("update/envprint.bin"))));
+        EXPECT_FALSE(QFileInfo::exists(pf.file(QStringLiteral("update-files/envprint.bin"))));
     }
 }
 
@@ -328,14 +330,14 @@ TEST_F(FrmUpdateTest, AFailedCheckIsNeverReportedAsTheLatestVersion)
         const QString base = c.refused ? QStringLiteral("http://127.0.0.1:%1").arg(LoopbackHttp::refusedPort()) : own.url(QString());
         pf.write(QStringLiteral("option.ini"), "[version]\r\nver=6.05\r\n[update]\r\nserver=" + base.toLatin1() + "\r\n");
         // A version file left by an earlier check that would announce a newer version.
-        pf.write(QStringLiteral("update/ver.ini"), "[update]\r\nversion=9.99\r\nfile1=x\r\nurl1=http://127.0.0.1/x\r\n");
+        pf.write(QStringLiteral("update-files/ver.ini"), "[update]\r\nversion=9.99\r\nfile1=x\r\nurl1=http://127.0.0.1/x\r\n");
         pf.dialogs().shown.clear();
         FrmUpdate w;
         ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnCheck_Click));
         ASSERT_EQ(pf.dialogs().messageCount(), 1);
         EXPECT_TRUE(pf.dialogs().lastMessage()->text.startsWith(QStringLiteral("版本检查失败")));
         EXPECT_EQ(w.ListView1->topLevelItemCount(), 0);
-        EXPECT_FALSE(QFileInfo::exists(pf.file(QStringLiteral("update/ver.ini"))));
+        EXPECT_FALSE(QFileInfo::exists(pf.file(QStringLiteral("update-files/ver.ini"))));
         EXPECT_TRUE(w.FlatBtnCheck->isEnabled());
     }
 }

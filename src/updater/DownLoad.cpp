@@ -216,7 +216,11 @@ void DownLoad::onMetaData()
 {
     if (!m_reply || m_headersSeen)
         return;
-    if (!m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return;
+    // A redirect that the manager follows is not the answer yet.
+    if (status.toInt() >= 300 && status.toInt() < 400 && m_reply->hasRawHeader("Location"))
         return;
     m_headersSeen = true;
     touchWatchdog();
@@ -341,7 +345,7 @@ bool DownLoad::chooseTarget(QString& target)
         return QFile::remove(target);
     for (;;) {
         const std::optional<QString> answer = d.input(
-            m_dialogParent, QStringLiteral("请输入新的路径和文件名\n如: /home/me/File2.txt"), QStringLiteral("新文件..."), target);
+            m_dialogParent, QStringLiteral("请输入新的路径和文件名\n如: C:\\File2.txt"), QStringLiteral("新文件..."), target);
         if (!answer)
             return false;
         const QString name = *answer;

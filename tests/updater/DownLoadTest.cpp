@@ -171,6 +171,20 @@ TEST_F(DownLoadTest, StatusTable)
     }
 }
 
+TEST_F(DownLoadTest, FollowsARedirectToTheFile)
+{
+    server.route("/real", QByteArray("the real file"));
+    LoopbackHttp::Route moved;
+    moved.status = 302;
+    moved.body = "moved";
+    moved.headers = {{"Location", server.url(QStringLiteral("/real")).toLatin1()}};
+    server.route("/moved", moved);
+    Events ev(d);
+    ASSERT_TRUE(fetch(server.url(QStringLiteral("/moved"))));
+    EXPECT_TRUE(ev.codes.isEmpty()) << ev.log.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(readFile(target()), "the real file");
+}
+
 TEST_F(DownLoadTest, ResumeTable)
 {
     const QByteArray body = randomBytes(3000);

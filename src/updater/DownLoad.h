@@ -68,7 +68,7 @@ public:
     bool isBusy() const { return m_op != Op::None; }
     // Parent of the message boxes.
     void setDialogParent(QWidget* parent) { m_dialogParent = parent; }
-    // Seconds without a byte from the server before a running transfer fails.
+    // Milliseconds without a byte from the server before a running transfer fails.
     void setIdleTimeout(int ms) { m_idleMs = ms; }
 
     // Sends the request and reads the status and the length.

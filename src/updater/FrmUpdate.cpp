@@ -397,10 +397,10 @@ void FrmUpdate::checkFetched()
     }
     Dialogs::instance().message(this, QStringLiteral("有新版本可升级！！！") + QStringLiteral("版本：") + server,
                                 MsgBox::OKOnly | MsgBox::Exclamation, Caption);
-    listEntries(server);
+    listEntries();
 }
 
-void FrmUpdate::listEntries(const QString&)
+void FrmUpdate::listEntries()
 {
     const QString verIni = QDir(stagingFolder()).filePath(QStringLiteral("ver.ini"));
     clsINI ini;

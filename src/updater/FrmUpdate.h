@@ -85,7 +85,7 @@ private:
     void onFinished();
     void checkFetched();
     void checkFailed(const QString& reason);
-    void listEntries(const QString& serverVersion);
+    void listEntries();
     void downloadNext();
     void entryFetched();
     void entryFailed(Entry& e, const QString& reason);

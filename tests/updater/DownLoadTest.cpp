@@ -362,6 +362,42 @@ TEST_F(DownLoadTest, PauseHoldsTheCountUntilResumed)
     EXPECT_EQ(readFile(target()), body);
 }
 
+TEST_F(DownLoadTest, PromptOverwriteAsksBeforeReplacing)
+{
+    server.route("/f", QByteArray("fresh"));
+    d.setPromptOverwrite(true);
+    const QString other = dir.filePath(QStringLiteral("other.bin"));
+    const struct {
+        const char* what;
+        QList<int> answers;
+        QList<std::optional<QString>> names;
+        bool toOther;
+        int messages;
+    } cases[] = {
+        {"yes replaces", {MsgBox::Yes}, {}, false, 1},
+        // An empty name is refused and asked for again.
+        {"no, then another name", {MsgBox::No, MsgBox::OK}, {QString(), other}, true, 2},
+        {"no, the same name, and keep it", {MsgBox::No, MsgBox::No}, {target()}, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(other);
+        writeFile(target(), "old content");
+        dialogs->shown.clear();
+        dialogs->messageAnswers = c.answers;
+        dialogs->inputAnswers = c.names;
+        Events ev(d);
+        ASSERT_TRUE(fetch(server.url(QStringLiteral("/f"))));
+        EXPECT_EQ(ev.completes, 1);
+        EXPECT_EQ(readFile(c.toOther ? other : target()), "fresh");
+        if (c.toOther)
+            EXPECT_EQ(readFile(target()), "old content");
+        EXPECT_EQ(dialogs->messageCount(), c.messages);
+        EXPECT_EQ(dialogs->shown.first().text, QStringLiteral("覆盖文件在: ") + target() + QStringLiteral(" ?"));
+        QObject::disconnect(&d, nullptr, &d, nullptr);
+    }
+}
+
 TEST(DownLoadTexts, RateTimeAndExtension)
 {
     const std::pair<double, const char*> rates[] = {

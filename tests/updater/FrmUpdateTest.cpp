@@ -208,6 +208,30 @@ TEST_F(FrmUpdateTest, EndToEndReplacesTheFilesAndClosesEnvprintOnce)
     EXPECT_TRUE(QDir(pf.path()).entryList(QStringList{QStringLiteral(".*.new-*")}, QDir::Hidden | QDir::Files).isEmpty());
 }
 
+TEST_F(FrmUpdateTest, AnInstallThatFailsSaysSoAndCanBeRepeated)
+{
+    serveVersion(twoEntries());
+    FrmUpdate w;
+    ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnCheck_Click));
+    ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnDownload_Click));
+    // Something takes the layout's place before the install.
+    ASSERT_TRUE(QFile::remove(pf.file(QStringLiteral("ini/C5.ini"))));
+    ASSERT_TRUE(QDir().mkpath(pf.file(QStringLiteral("ini/C5.ini/busy"))));
+    pf.dialogs().shown.clear();
+    QSignalSpy gone(&w, &FrmUpdate::unloaded);
+    ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnComplete_Click));
+    EXPECT_EQ(pf.dialogs().messages(), QStringList{QStringLiteral("操作失败")});
+    EXPECT_EQ(pf.read(QStringLiteral("envprint.bin")), newProgram);
+    EXPECT_EQ(gone.count(), 0);
+    EXPECT_EQ(pf.read(QStringLiteral("update-files/ini/C5.ini")), newLayout);
+
+    ASSERT_TRUE(QDir(pf.file(QStringLiteral("ini/C5.ini"))).removeRecursively());
+    ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnComplete_Click));
+    EXPECT_EQ(pf.read(QStringLiteral("ini/C5.ini")), newLayout);
+    EXPECT_EQ(pf.dialogs().lastMessage()->text, QStringLiteral("升级完成！！！"));
+    EXPECT_EQ(gone.count(), 1);
+}
+
 TEST_F(FrmUpdateTest, UnsafeEntriesAreReportedAndNothingIsInstalled)
 {
     const QString outside = QFileInfo(pf.path()).absolutePath();

@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev qt6-multimedia-dev
   qt6-image-formats-plugins libqt6svg6 qt6-translations-l10n
   libsqlite3-dev sqlite3
+  qtkeychain-qt6-dev
   libxlsxwriter-dev libfreexl-dev liborcus-dev zlib1g-dev
   libgtest-dev libgmock-dev
   xvfb xauth poppler-utils openssl

@@ -1,0 +1,159 @@
+#pragma once
+#include <QElapsedTimer>
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QWidget;
+
+// Fetches one URL into a local file and reports through signals; it never throws. Call
+// GetFileInformation, then DownLoadFile (or DLResume for a partly written file); every one of
+// the three ends with one `finished` signal, after the events that report its outcome. Cancel
+// and Pause may be called at any time. All work is asynchronous on the caller's event loop.
+class DownLoad : public QObject {
+    Q_OBJECT
+public:
+    // The connection check: connected or not, and the kinds of connection present.
+    struct Connectivity {
+        bool connected = true;
+        bool modem = false;
+        bool network = false;
+    };
+    using ConnectivityProbe = std::function<Connectivity()>;
+
+    explicit DownLoad(QObject* parent = nullptr);
+    ~DownLoad() override;
+
+    bool InDL() const { return m_inDL; }
+    bool AResume() const { return m_resumeSupported; }
+    bool CPause() const { return m_pause; }
+    bool CCancel() const { return m_cancel; }
+    bool CProxy() const { return m_proxy; }
+    void setCProxy(bool on) { m_proxy = on; }
+    QString CProxyUrl() const { return m_proxyUrl; }
+    void setCProxyUrl(const QString& host) { m_proxyUrl = host; }
+    QString CUserName() const { return m_userName; }
+    void setCUserName(const QString& name) { m_userName = name; }
+    QString CPassWord() const { return m_password; }
+    void setCPassWord(const QString& password) { m_password = password; }
+    QString CProxyPort() const { return m_proxyPort; }
+    void setCProxyPort(const QString& port) { m_proxyPort = port; }
+    int ROLLBACK() const { return m_rollback; }
+    void setROLLBACK(int value) { m_rollback = value; }
+    bool ResumeSupported() const { return m_resumeSupported; }
+    bool Connected() const { return m_connected; }
+    bool PromptOverwrite() const { return m_promptOverwrite; }
+    void setPromptOverwrite(bool on) { m_promptOverwrite = on; }
+    bool OnlineCheck() const { return m_onlineCheck; }
+    void setOnlineCheck(bool on) { m_onlineCheck = on; }
+    bool KeepType() const { return m_keepType; }
+    void setKeepType(bool on) { m_keepType = on; }
+    bool FileExists() const { return m_fileExists; }
+    qint64 Filesize() const { return m_filesize; }
+    QString URL() const { return m_url; }
+    void setURL(const QString& url) { m_url = url; }
+    int CHUNK() const { return m_chunk; }
+    void setCHUNK(int bytes) { m_chunk = bytes > 0 ? bytes : 1024; }
+    QString SaveLocation() const { return m_saveLocation; }
+    void setSaveLocation(const QString& path) { m_saveLocation = path; }
+
+    // True from the start of an operation until its `finished`.
+    bool isBusy() const { return m_op != Op::None; }
+    // Parent of the message boxes.
+    void setDialogParent(QWidget* parent) { m_dialogParent = parent; }
+    // Milliseconds without a byte from the server before a running transfer fails.
+    void setIdleTimeout(int ms) { m_idleMs = ms; }
+
+    // Sends the request and reads the status and the length.
+    void GetFileInformation();
+    // Reads the body of the request GetFileInformation sent into SaveLocation (the control's
+    // DownLoad method; a member cannot carry the class's name).
+    void DownLoadFile();
+    void Cancel();
+    // Appends the rest of the file to a partly written SaveLocation.
+    void DLResume();
+    void Pause(bool blnPause);
+
+    // "512 Bytes/S", "1.5 KB/S"; "" from 1 MB/s on.
+    static QString GetRateText(double bytesPerSecond);
+    // "42 sec", "2 min 5 sec", "1 hr 1 min".
+    static QString GetTimeText(float seconds);
+    // The path with the address's extension ("…/setup.exe", "C:/File1.tmp" -> "C:/File1.exe").
+    static QString GetUrlExt(const QString& address, const QString& path);
+
+    // Replaces the connection check (nullptr: the system's network information).
+    static void setConnectivityProbe(ConnectivityProbe probe);
+
+signals:
+    void DLComplete();
+    void DLError(const QString& text);
+    void DLECode(int code);
+    void RecievedBytes(qint64 bytes);
+    void Percent(int percent);
+    void StatusChange(const QString& text);
+    void Rate(const QString& text);
+    void TimeLeft(const QString& text);
+    void ConnectionState(const QString& kind);
+    // An operation has ended, whichever way.
+    void finished();
+
+private:
+    enum class Op { None, Info, Download, Resume };
+
+    void setUpProxy();
+    bool CheckConnect();
+    void sendRequest(const QByteArray& range);
+    void dropReply();
+    void finish();
+    void onMetaData();
+    void onReplyFinished();
+    void handleInfoStatus();
+    void handleResumeStatus();
+    void pump();
+    void complete();
+    void failTransfer();
+    void honourCancel();
+    bool chooseTarget(QString& target);
+    void touchWatchdog();
+
+    Op m_op = Op::None;
+    QNetworkAccessManager* m_nam = nullptr;
+    QPointer<QNetworkReply> m_reply;
+    bool m_replyDone = false;
+    bool m_headersSeen = false;
+    QFile m_file;
+    qint64 m_received = 0;
+    qint64 m_base = 0;
+    QElapsedTimer m_clock;
+    QTimer m_watchdog;
+    int m_idleMs = 60000;
+    bool m_pauseAnnounced = false;
+    QWidget* m_dialogParent = nullptr;
+
+    bool m_inDL = false;
+    bool m_pause = false;
+    bool m_cancel = false;
+    bool m_proxy = false;
+    QString m_proxyUrl = QStringLiteral("192.168.0.1");
+    QString m_userName;
+    QString m_password;
+    QString m_proxyPort = QStringLiteral("1080");
+    int m_rollback = 0;
+    bool m_resumeSupported = false;
+    bool m_connected = false;
+    bool m_promptOverwrite = false;
+    bool m_onlineCheck = false;
+    bool m_keepType = false;
+    bool m_fileExists = false;
+    qint64 m_filesize = 0;
+    QString m_url = QStringLiteral("http://localhost/");
+    int m_chunk = 1024;
+    QString m_saveLocation = QStringLiteral("File1.tmp");
+};

@@ -1,0 +1,439 @@
+#include <gtest/gtest.h>
+
+#include "LoopbackHttp.h"
+#include "platform/Dialogs.h"
+#include "updater/DownLoad.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace {
+
+QByteArray randomBytes(int n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    QRandomGenerator gen(n);
+    for (char& c : b)
+        c = static_cast<char>(gen.bounded(256));
+    return b;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+void settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Everything the control reports, in order.
+struct Events {
+    QStringList log;
+    QList<int> codes;
+    QStringList statuses;
+    QList<qint64> received;
+    QList<int> percents;
+    int completes = 0;
+
+    explicit Events(DownLoad& d)
+    {
+        QObject::connect(&d, &DownLoad::DLComplete, &d, [this] { ++completes; log << QStringLiteral("complete"); });
+        QObject::connect(&d, &DownLoad::DLECode, &d, [this](int c) { codes << c; log << QStringLiteral("code %1").arg(c); });
+        QObject::connect(&d, &DownLoad::StatusChange, &d, [this](const QString& s) { statuses << s; log << s; });
+        QObject::connect(&d, &DownLoad::RecievedBytes, &d, [this](qint64 n) { received << n; });
+        QObject::connect(&d, &DownLoad::Percent, &d, [this](int p) { percents << p; });
+    }
+};
+
+class DownLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DownLoad::setConnectivityProbe([] { return DownLoad::Connectivity{}; });
+        Dialogs::setInstance(dialogs);
+        d.setCHUNK(1024);
+        d.setSaveLocation(dir.filePath(QStringLiteral("file.bin")));
+    }
+    void TearDown() override
+    {
+        DownLoad::setConnectivityProbe(nullptr);
+        Dialogs::setInstance(nullptr);
+    }
+
+    // Runs one operation to its `finished`; false when it did not end.
+    bool run(const std::function<void()>& op)
+    {
+        QSignalSpy spy(&d, &DownLoad::finished);
+        op();
+        if (spy.count() == 0)
+            spy.wait(10000);
+        return spy.count() == 1;
+    }
+    bool fetch(const QString& url)
+    {
+        d.setURL(url);
+        return run([this] { d.GetFileInformation(); }) && run([this] { d.DownLoadFile(); });
+    }
+    QString target() const { return d.SaveLocation(); }
+
+    std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+    QTemporaryDir dir;
+    LoopbackHttp server;
+    DownLoad d;
+};
+
+TEST_F(DownLoadTest, BodyInSmallWritesArrivesWholeWithEventsInOrder)
+{
+    const QByteArray body = randomBytes(5000);
+    LoopbackHttp::Route r;
+    r.body = body;
+    r.pieces = {1, 1, 1, 700, 1, 1500, 3};
+    server.route("/f.bin", r);
+    Events ev(d);
+
+    ASSERT_TRUE(fetch(server.url(QStringLiteral("/f.bin"))));
+    EXPECT_EQ(readFile(target()), body);
+    EXPECT_TRUE(ev.codes.isEmpty()) << ev.log.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ev.completes, 1);
+    EXPECT_EQ(d.Filesize(), 5000);
+    EXPECT_FALSE(d.InDL());
+    EXPECT_EQ(server.requests.value(0).headers.value("accept-encoding"), "identity");
+    ASSERT_FALSE(ev.percents.isEmpty());
+    EXPECT_EQ(ev.percents.last(), 100);
+    EXPECT_EQ(ev.received.last(), 5000);
+    EXPECT_TRUE(std::is_sorted(ev.received.begin(), ev.received.end()));
+    // The steps in their order.
+    const QStringList& s = ev.statuses;
+    const auto at = [&s](const char* text) { return s.indexOf(QString::fromUtf8(text)); };
+    EXPECT_EQ(at("开始联接"), 0);
+    EXPECT_LT(at("接受连接, 找回文件信息."), at("完成找回文件信息!"));
+    EXPECT_LT(at("完成找回文件信息!"), at("接收文件, 输入日期到文件."));
+    EXPECT_EQ(s.last(), QStringLiteral("下载完成!"));
+    EXPECT_EQ(ev.log.indexOf(QStringLiteral("complete")), ev.log.size() - 2);
+}
+
+TEST_F(DownLoadTest, StatusTable)
+{
+    struct Case {
+        const char* what;
+        int status;
+        bool length;
+        int code;
+    };
+    const Case cases[] = {
+        {"401", 401, true, 401}, {"403", 403, true, 403}, {"404", 404, true, 2},
+        {"407 from the server", 407, true, 401}, {"500", 500, true, 500}, {"no length", 200, false, 3},
+        {"refused port", 0, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackHttp::Route r;
+        r.status = c.status;
+        r.body = "<html>error page</html>";
+        r.sendLength = c.length;
+        server.route("/s", r);
+        const QString url = c.status == 0 ? QStringLiteral("http://127.0.0.1:%1/s").arg(LoopbackHttp::refusedPort())
+                                          : server.url(QStringLiteral("/s"));
+        writeFile(target(), "old");
+        Events ev(d);
+        d.setURL(url);
+        ASSERT_TRUE(run([this] { d.GetFileInformation(); }));
+        EXPECT_EQ(ev.codes, QList<int>{c.code});
+        EXPECT_EQ(d.Filesize(), 0);
+        // Nothing to read afterwards: the error page never becomes the file.
+        Events after(d);
+        ASSERT_TRUE(run([this] { d.DownLoadFile(); }));
+        EXPECT_EQ(after.codes, QList<int>{1});
+        EXPECT_EQ(after.completes, 0);
+        EXPECT_EQ(readFile(target()), "old");
+        EXPECT_FALSE(d.InDL());
+        QObject::disconnect(&d, nullptr, &d, nullptr);
+    }
+}
+
+TEST_F(DownLoadTest, FollowsARedirectToTheFile)
+{
+    server.route("/real", QByteArray("the real file"));
+    LoopbackHttp::Route moved;
+    moved.status = 302;
+    moved.body = "moved";
+    moved.headers = {{"Location", server.url(QStringLiteral("/real")).toLatin1()}};
+    server.route("/moved", moved);
+    Events ev(d);
+    ASSERT_TRUE(fetch(server.url(QStringLiteral("/moved"))));
+    EXPECT_TRUE(ev.codes.isEmpty()) << ev.log.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(readFile(target()), "the real file");
+}
+
+TEST_F(DownLoadTest, ResumeTable)
+{
+    const QByteArray body = randomBytes(3000);
+    LoopbackHttp::Route ranges;
+    ranges.body = body;
+    server.route("/r", ranges);
+    LoopbackHttp::Route noRanges = ranges;
+    noRanges.honourRange = false;
+    server.route("/norange", noRanges);
+
+    {
+        SCOPED_TRACE("partial file");
+        writeFile(target(), body.left(1000));
+        d.setURL(server.url(QStringLiteral("/r")));
+        ASSERT_TRUE(run([this] { d.GetFileInformation(); }));
+        Events ev(d);
+        ASSERT_TRUE(run([this] { d.DLResume(); }));
+        EXPECT_EQ(server.requests.last().headers.value("range"), "bytes=1000-");
+        EXPECT_EQ(readFile(target()), body);
+        EXPECT_EQ(ev.completes, 1);
+        ASSERT_FALSE(ev.received.isEmpty());
+        EXPECT_GT(ev.received.first(), 1000);
+        EXPECT_EQ(ev.received.last(), 3000);
+        EXPECT_GE(ev.percents.first(), 33);
+        EXPECT_EQ(ev.percents.last(), 100);
+        QObject::disconnect(&d, nullptr, &d, nullptr);
+    }
+    {
+        SCOPED_TRACE("server ignores the range");
+        writeFile(target(), body.left(1000));
+        d.setURL(server.url(QStringLiteral("/norange")));
+        ASSERT_TRUE(run([this] { d.GetFileInformation(); }));
+        Events ev(d);
+        ASSERT_TRUE(run([this] { d.DLResume(); }));
+        EXPECT_EQ(ev.codes, QList<int>{7});
+        EXPECT_EQ(readFile(target()), body.left(1000));
+        QObject::disconnect(&d, nullptr, &d, nullptr);
+    }
+    {
+        SCOPED_TRACE("no partial file");
+        QFile::remove(target());
+        d.setURL(server.url(QStringLiteral("/r")));
+        ASSERT_TRUE(run([this] { d.GetFileInformation(); }));
+        Events ev(d);
+        ASSERT_TRUE(run([this] { d.DLResume(); }));
+        EXPECT_EQ(ev.codes, QList<int>{6});
+        EXPECT_FALSE(QFileInfo::exists(target()));
+    }
+}
+
+TEST_F(DownLoadTest, ProxyGetsAbsoluteRequestAndCredentials)
+{
+    LoopbackHttp proxy;
+    proxy.actAsProxy("u", "p");
+    proxy.route("/via", QByteArray("through the proxy"));
+    // The origin itself does not listen: only the proxy can answer.
+    const QString url = QStringLiteral("http://127.0.0.1:%1/via").arg(LoopbackHttp::refusedPort());
+    d.setCProxy(true);
+    d.setCProxyUrl(QStringLiteral("127.0.0.1"));
+    d.setCProxyPort(QString::number(proxy.port()));
+    d.setCUserName(QStringLiteral("u"));
+    d.setCPassWord(QStringLiteral("p"));
+
+    ASSERT_TRUE(fetch(url));
+    EXPECT_EQ(readFile(target()), "through the proxy");
+    ASSERT_FALSE(proxy.requests.isEmpty());
+    EXPECT_EQ(proxy.requests.last().line, "GET " + url.toLatin1() + " HTTP/1.1");
+    EXPECT_EQ(proxy.requests.last().headers.value("proxy-authorization"), "Basic " + QByteArray("u:p").toBase64());
+
+    // Wrong credentials end on the not-authorised path.
+    DownLoad wrong;
+    wrong.setCProxy(true);
+    wrong.setCProxyUrl(QStringLiteral("127.0.0.1"));
+    wrong.setCProxyPort(QString::number(proxy.port()));
+    wrong.setCUserName(QStringLiteral("u"));
+    wrong.setCPassWord(QStringLiteral("nope"));
+    wrong.setURL(url);
+    QList<int> codes;
+    QObject::connect(&wrong, &DownLoad::DLECode, &wrong, [&codes](int c) { codes << c; });
+    QSignalSpy spy(&wrong, &DownLoad::finished);
+    wrong.GetFileInformation();
+    ASSERT_TRUE(spy.count() == 1 || spy.wait(10000));
+    EXPECT_EQ(codes, QList<int>{401});
+}
+
+TEST_F(DownLoadTest, NoProxyUnlessSetEvenWithProxyEnvironment)
+{
+    LoopbackHttp proxy;
+    proxy.actAsProxy();
+    proxy.route("/direct", QByteArray("from the proxy"));
+    server.route("/direct", QByteArray("direct"));
+    const QByteArray proxyUrl = "http://127.0.0.1:" + QByteArray::number(proxy.port());
+    const QByteArray saved = qgetenv("http_proxy");
+    const QByteArray savedUpper = qgetenv("HTTP_PROXY");
+    qputenv("http_proxy", proxyUrl);
+    qputenv("HTTP_PROXY", proxyUrl);
+    const bool ok = fetch(server.url(QStringLiteral("/direct")));
+    saved.isNull() ? qunsetenv("http_proxy") : qputenv("http_proxy", saved);
+    savedUpper.isNull() ? qunsetenv("HTTP_PROXY") : qputenv("HTTP_PROXY", savedUpper);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(readFile(target()), "direct");
+    EXPECT_TRUE(proxy.requests.isEmpty());
+}
+
+TEST_F(DownLoadTest, CancelStopsAndKeepsThePartialFile)
+{
+    const QByteArray body = randomBytes(40000);
+    LoopbackHttp::Route r;
+    r.body = body;
+    r.pieces = {500};
+    r.pieceDelayMs = 5;
+    server.route("/slow", r);
+    d.setURL(server.url(QStringLiteral("/slow")));
+    ASSERT_TRUE(run([this] { d.GetFileInformation(); }));
+    Events ev(d);
+    QObject::connect(&d, &DownLoad::RecievedBytes, &d, [this](qint64 n) {
+        if (n >= 2048 && !d.CCancel())
+            d.Cancel();
+    });
+    ASSERT_TRUE(run([this] { d.DownLoadFile(); }));
+    EXPECT_EQ(ev.codes, QList<int>{4});
+    EXPECT_EQ(ev.statuses.last(), QStringLiteral("Cancelled."));
+    EXPECT_EQ(ev.completes, 0);
+    EXPECT_FALSE(d.InDL());
+    const qint64 kept = QFileInfo(target()).size();
+    EXPECT_GE(kept, 2048);
+    EXPECT_LT(kept, body.size());
+    EXPECT_EQ(readFile(target()), body.left(kept));
+    QObject::disconnect(&d, nullptr, &d, nullptr);
+
+    // A cancel while nothing runs holds until the next GetFileInformation.
+    Events idle(d);
+    d.Cancel();
+    ASSERT_TRUE(run([this] { d.DownLoadFile(); }));
+    ASSERT_TRUE(run([this] { d.DLResume(); }));
+    EXPECT_TRUE(idle.codes.isEmpty());
+    EXPECT_EQ(QFileInfo(target()).size(), kept);
+    EXPECT_TRUE(d.CCancel());
+    ASSERT_TRUE(run([this] { d.GetFileInformation(); }));
+    EXPECT_FALSE(d.CCancel());
+}
+
+TEST_F(DownLoadTest, PauseHoldsTheCountUntilResumed)
+{
+    const QByteArray body = randomBytes(60000);
+    LoopbackHttp::Route r;
+    r.body = body;
+    r.pieces = {1000};
+    r.pieceDelayMs = 2;
+    server.route("/slow", r);
+    d.setURL(server.url(QStringLiteral("/slow")));
+    ASSERT_TRUE(run([this] { d.GetFileInformation(); }));
+    Events ev(d);
+    QObject::connect(&d, &DownLoad::RecievedBytes, &d, [this](qint64 n) {
+        if (n >= 4096 && n < 5120)
+            d.Pause(true);
+    });
+    QSignalSpy spy(&d, &DownLoad::finished);
+    d.DownLoadFile();
+    QElapsedTimer t;
+    t.start();
+    while (!d.CPause() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(d.CPause());
+    settle(300);
+    const qsizetype seen = ev.received.size();
+    settle(300);
+    EXPECT_EQ(ev.received.size(), seen);
+    EXPECT_EQ(ev.statuses.count(QStringLiteral("暂停")), 1);
+    EXPECT_EQ(spy.count(), 0);
+    d.Pause(false);
+    ASSERT_TRUE(spy.count() == 1 || spy.wait(10000));
+    EXPECT_TRUE(ev.statuses.contains(QStringLiteral("取消暂停")));
+    EXPECT_EQ(ev.completes, 1);
+    EXPECT_EQ(readFile(target()), body);
+}
+
+TEST_F(DownLoadTest, PromptOverwriteAsksBeforeReplacing)
+{
+    server.route("/f", QByteArray("fresh"));
+    d.setPromptOverwrite(true);
+    const QString other = dir.filePath(QStringLiteral("other.bin"));
+    const struct {
+        const char* what;
+        QList<int> answers;
+        QList<std::optional<QString>> names;
+        bool toOther;
+        int messages;
+    } cases[] = {
+        {"yes replaces", {MsgBox::Yes}, {}, false, 1},
+        // An empty name is refused and asked for again.
+        {"no, then another name", {MsgBox::No, MsgBox::OK}, {QString(), other}, true, 2},
+        {"no, the same name, and keep it", {MsgBox::No, MsgBox::No}, {target()}, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(other);
+        writeFile(target(), "old content");
+        dialogs->shown.clear();
+        dialogs->messageAnswers = c.answers;
+        dialogs->inputAnswers = c.names;
+        Events ev(d);
+        ASSERT_TRUE(fetch(server.url(QStringLiteral("/f"))));
+        EXPECT_EQ(ev.completes, 1);
+        EXPECT_EQ(readFile(c.toOther ? other : target()), "fresh");
+        if (c.toOther)
+            EXPECT_EQ(readFile(target()), "old content");
+        EXPECT_EQ(dialogs->messageCount(), c.messages);
+        EXPECT_EQ(dialogs->shown.first().text, QStringLiteral("覆盖文件在: ") + target() + QStringLiteral(" ?"));
+        QObject::disconnect(&d, nullptr, &d, nullptr);
+    }
+}
+
+TEST(DownLoadTexts, RateTimeAndExtension)
+{
+    const std::pair<double, const char*> rates[] = {
+        {512, "512 Bytes/S"}, {1023.5, ""}, {1024, "1 KB/S"}, {1536, "1.5 KB/S"},
+        {2048, "2 KB/S"}, {12636.16, "12.34 KB/S"}, {1048576, ""}, {-1, ""},
+    };
+    for (const auto& [rate, text] : rates)
+        EXPECT_EQ(DownLoad::GetRateText(rate), QString::fromUtf8(text)) << rate;
+
+    const std::pair<float, const char*> times[] = {
+        {42, "42 sec"}, {59.5f, "0 hr 1 min"}, {61, "1 min 1 sec"}, {125, "2 min 5 sec"},
+        {3600, "1 hr 0 min"}, {3660, "1 hr 1 min"}, {-5, "0 hr 0 min"}, {0.5f, "0 sec"}, {2.5f, "2 sec"},
+    };
+    for (const auto& [seconds, text] : times)
+        EXPECT_EQ(DownLoad::GetTimeText(seconds), QString::fromUtf8(text)) << seconds;
+
+    EXPECT_EQ(DownLoad::GetUrlExt(QStringLiteral("http://h/setup.exe"), QStringLiteral("C:/File1.tmp")),
+              QStringLiteral("C:/File1.exe"));
+    EXPECT_EQ(DownLoad::GetUrlExt(QStringLiteral("http://h/download"), QStringLiteral("C:/File1.tmp")),
+              QStringLiteral("C:/File1.tmp"));
+    EXPECT_EQ(DownLoad::GetUrlExt(QStringLiteral("http://h/a.zip"), QStringLiteral("/tmp/noext")),
+              QStringLiteral("/tmp/noext"));
+}
+
+TEST_F(DownLoadTest, OfflineMachineStopsBeforeAnyRequest)
+{
+    DownLoad::setConnectivityProbe([] { return DownLoad::Connectivity{false, false, false}; });
+    server.route("/f", QByteArray("x"));
+    d.setOnlineCheck(true);
+    d.setURL(server.url(QStringLiteral("/f")));
+    Events ev(d);
+    ASSERT_TRUE(run([this] { d.GetFileInformation(); }));
+    EXPECT_EQ(ev.codes, QList<int>{5});
+    EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("你没有正确连接到因特网!\n下载被中止!")});
+    EXPECT_FALSE(d.Connected());
+    EXPECT_TRUE(server.requests.isEmpty());
+}
+
+} // namespace

@@ -53,6 +53,15 @@ float toTwips(double mm)
 
 } // namespace
 
+QList<qsizetype> GraphemeBounds(const QString& text)
+{
+    QList<qsizetype> out{0};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    while (finder.toNextBoundary() > 0)
+        out << finder.position();
+    return out;
+}
+
 QStringList Graphemes(const QString& text)
 {
     QStringList out;
@@ -109,22 +118,38 @@ bool PrintField(PrintTarget& target, std::optional<double> x, const QString& y, 
         return true;
     }
 
-    const QStringList chars = Graphemes(text);
+    if (text.isEmpty())
+        return true;
     const float limit = toTwips(w);
     const float lineX = toTwips(*x + leftOffset);
+    // A line takes characters up to and including the first one that takes it past the
+    // limit. Widths grow with every character added, so the rest of the text is measured
+    // first (one measurement when it fits) and otherwise the cut is found by halving.
+    auto fits = [&](QStringView s) { return static_cast<float>(target.textWidth(s.toString())) <= limit; };
+    const QList<qsizetype> bounds = GraphemeBounds(text); // 0, ends of every character
+    const qsizetype count = bounds.size() - 1;
     qsizetype j = 0;
-    for (qsizetype i = 0; i < chars.size(); ++i) {
-        QString line;
-        while (static_cast<float>(target.textWidth(line)) <= limit && j < chars.size())
-            line += chars[j++];
-        if (!line.isEmpty()) {
-            if (!preview)
-                currentY += 100.0f;
-            target.drawText(lineX, currentY, line);
-            currentY += static_cast<float>(target.lineHeight());
+    while (j < count) {
+        const qsizetype start = bounds[j];
+        qsizetype end = count;
+        if (!fits(QStringView(text).mid(start))) {
+            // Shortest prefix of 1..count-j characters that does not fit.
+            qsizetype lo = j + 1;
+            qsizetype hi = count;
+            while (lo < hi) {
+                const qsizetype mid = lo + (hi - lo) / 2;
+                if (fits(QStringView(text).mid(start, bounds[mid] - start)))
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            end = lo;
         }
-        if (j >= chars.size())
-            break;
+        if (!preview)
+            currentY += 100.0f;
+        target.drawText(lineX, currentY, text.mid(start, bounds[end] - start));
+        currentY += static_cast<float>(target.lineHeight());
+        j = end;
     }
     return true;
 }

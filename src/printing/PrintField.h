@@ -32,6 +32,8 @@ bool PrintField(PrintTarget& target, const QString& x, const QString& y, double 
 
 // The text cut into user-perceived characters, so a character outside the BMP stays whole.
 QStringList Graphemes(const QString& text);
+// The same as positions: 0, then the end of every character.
+QList<qsizetype> GraphemeBounds(const QString& text);
 
 // The capital numeral of one digit ("7" -> "柒"); "" for anything else.
 QString DigitToCapital(const QString& digit);

@@ -236,3 +236,37 @@ TEST(RecordsetSortTest, MixedTextsKeepTheCollationOrder)
         units << (rs.value(PostColumn::Unit).isValid() ? rs.text(PostColumn::Unit) : QStringLiteral("<null>"));
     EXPECT_EQ(units.join(u'|').toStdString(), "<null>|<null>|| 北京|-|10号|123|１２３|9号|阿|北京|北京abc|重庆|王五|张三|张三|章三|长安|𠀀字|ABC|abc|Éclair|eclair|Zebra");
 }
+
+// A book large enough to be keyed and sorted in parts: still exactly the collation's order.
+TEST(RecordsetSortTest, LargeBookKeepsTheCollationOrder)
+{
+    const QStringList parts = {QStringLiteral("张"), QStringLiteral("章"), QStringLiteral("长"), QStringLiteral("a"),
+                               QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("１"), QStringLiteral(" "),
+                               QStringLiteral("北京"), QStringLiteral("é"), QStringLiteral("E"), QStringLiteral("-")};
+    DatabaseFixture fx;
+    auto db = fx.open();
+    {
+        Database::Transaction tx(*db);
+        quint32 r = 12345;
+        for (int i = 0; i < 30000; ++i) {
+            QString text;
+            r = r * 1103515245u + 12345u;
+            const int len = static_cast<int>((r >> 16) % 4);
+            for (int k = 0; k < len; ++k) {
+                r = r * 1103515245u + 12345u;
+                text += parts[static_cast<int>((r >> 16) % parts.size())];
+            }
+            const QVariant v = (r >> 8) % 50 == 0 ? QVariant() : QVariant(text);
+            DatabaseFixture::addAddress(*db, {v, v, v, v, v, v, v});
+        }
+        tx.commit();
+    }
+    AddressRecordset rs(db, 1, QStringLiteral("单位"));
+    QList<qint64> expected;
+    for (const auto& row : db->query(QStringLiteral("SELECT id FROM post ORDER BY post_unit COLLATE zh_CN, id")).rows)
+        expected << row.value(0).toLongLong();
+    QList<qint64> got;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        got << rs.id();
+    EXPECT_EQ(got, expected);
+}

@@ -43,6 +43,17 @@ struct CharMap {
 
 void PdfTextRecord::add(const QFont& font, const QString& text)
 {
+    qsizetype fontIndex = m_seenFonts.indexOf(font);
+    if (fontIndex < 0) {
+        m_seenFonts.append(font);
+        fontIndex = m_seenFonts.size() - 1;
+    }
+    if (m_seen.size() >= 4096)
+        m_seen.clear();
+    const QPair<qsizetype, QString> seen(fontIndex, text);
+    if (m_seen.contains(seen))
+        return;
+    m_seen.insert(seen);
     const QFont key = cmapKey(font);
     qsizetype i = m_fonts.indexOf(key);
     if (i < 0) {

@@ -25,6 +25,11 @@ public:
     QMap<uint, QString> shapedEntries(const QMap<uint, QString>& entries) const;
 
 private:
+    // Texts already added, by the exact font they were drawn in: adding one again changes
+    // nothing, so it is not shaped again. Bounded; forgotten when full.
+    QList<QFont> m_seenFonts;
+    QSet<QPair<qsizetype, QString>> m_seen;
+
     QList<QFont> m_fonts;
     QList<QSet<char32_t>> m_chars;
 

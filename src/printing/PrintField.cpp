@@ -53,9 +53,33 @@ float toTwips(double mm)
 
 } // namespace
 
+namespace {
+// Characters that are a whole grapheme each and never join with a neighbour: printable ASCII,
+// CJK punctuation, the unified ideographs and the full-width forms.
+bool simpleCharacter(char16_t c)
+{
+    return (c >= 0x20 && c <= 0x7E) || (c >= 0x3000 && c <= 0x3029) || (c >= 0x3030 && c <= 0x303F)
+        || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF01 && c <= 0xFF5E);
+}
+
+bool allSimple(const QString& text)
+{
+    for (QChar c : text)
+        if (!simpleCharacter(c.unicode()))
+            return false;
+    return true;
+}
+} // namespace
+
 QList<qsizetype> GraphemeBounds(const QString& text)
 {
     QList<qsizetype> out{0};
+    if (allSimple(text)) {
+        out.reserve(text.size() + 1);
+        for (qsizetype i = 1; i <= text.size(); ++i)
+            out << i;
+        return out;
+    }
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     while (finder.toNextBoundary() > 0)
         out << finder.position();
@@ -65,6 +89,12 @@ QList<qsizetype> GraphemeBounds(const QString& text)
 QStringList Graphemes(const QString& text)
 {
     QStringList out;
+    if (allSimple(text)) {
+        out.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i)
+            out << text.mid(i, 1);
+        return out;
+    }
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     int start = 0;
     while (finder.toNextBoundary() > 0) {

@@ -7,6 +7,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextItem>
 
 #include <vector>
@@ -156,6 +157,37 @@ TEST(PrintField, WrapsAsTheCharacterLoopDid)
                 EXPECT_EQ(t.items[i].text, expected[i].text) << i;
             }
         }
+    }
+}
+
+// The split into characters is the boundary finder's, also for the texts it takes a short cut on.
+TEST(PrintField, GraphemesAreTheBoundaryFindersCharacters)
+{
+    QString simple;
+    for (char16_t c = 0x20; c <= 0x7E; ++c)
+        simple += QChar(c);
+    for (char16_t c = 0x3000; c <= 0x303F; ++c)
+        simple += QChar(c);
+    for (char16_t c = 0x4E00; c <= 0x9FFF; c += 7)
+        simple += QChar(c);
+    for (char16_t c = 0xFF01; c <= 0xFF5E; ++c)
+        simple += QChar(c);
+    const QStringList texts = {simple, QStringLiteral("e\u0301t\u00e9"), QStringLiteral("a\r\nb"),
+                               QString::fromUtf8("𠀀甲"), QStringLiteral("葛\U000E0100山"), QStringLiteral("한국어"),
+                               QStringLiteral("\u302A甲\u3099"), QString()};
+    for (const QString& text : texts) {
+        QStringList expected;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        qsizetype start = 0;
+        while (finder.toNextBoundary() > 0) {
+            expected << text.mid(start, finder.position() - start);
+            start = finder.position();
+        }
+        EXPECT_EQ(Graphemes(text), expected) << text.toStdString();
+        QList<qsizetype> bounds{0};
+        for (const QString& g : expected)
+            bounds << bounds.back() + g.size();
+        EXPECT_EQ(GraphemeBounds(text), bounds) << text.toStdString();
     }
 }
 

@@ -215,13 +215,17 @@ int main(int argc, char** argv)
         bareLoop(m.PrintJob.mid(0, 50), ModPreviewPrint::LoadPrintSettings(), kind, QPageLayout(),
                  warm.filePath(QStringLiteral("warm.pdf")));
     }
+    // What the process holds before the job: the program, the fonts and the job's addresses.
+    const long before = peakKilobytes();
     QElapsedTimer timer;
     timer.start();
     const bool printed = ModPreviewPrint::PrintEnvelopes();
     const double seconds = timer.nsecsElapsed() / 1e9;
-    std::printf("envprint: %d %s envelopes %s in %.3f s, %.0f envelopes/s, peak memory %.1f MB\n", n,
-                qPrintable(code), printed ? "printed" : "NOT printed", seconds, seconds > 0 ? n / seconds : 0.0,
-                peakKilobytes() / 1024.0);
+    const long peak = peakKilobytes();
+    std::printf("envprint: %d %s envelopes %s in %.3f s, %.0f envelopes/s, peak memory %.1f MB "
+                "(%.1f MB before the job, the print path adds %.1f MB)\n",
+                n, qPrintable(code), printed ? "printed" : "NOT printed", seconds, seconds > 0 ? n / seconds : 0.0,
+                peak / 1024.0, before / 1024.0, (peak - before) / 1024.0);
     if (!printed)
         return 1;
 

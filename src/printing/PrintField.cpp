@@ -110,26 +110,41 @@ bool PrintField(PrintTarget& target, std::optional<double> x, const QString& y, 
                 const QString& bold, const QString& italic, const QString& printFlag, double rightEdge,
                 const QString& wrapWidth, bool preview)
 {
+    FieldCells cells;
+    cells.font = fontName;
+    cells.size = CellNumber(fontSize);
+    cells.bold = CellTruth(bold);
+    cells.italic = CellTruth(italic);
+    cells.top = CellNumber(y);
+    cells.print = CellTruth(printFlag);
+    cells.wrapEmpty = wrapWidth.isEmpty();
+    if (!cells.wrapEmpty)
+        cells.wrapLen = CellNumber(wrapWidth);
+    return PlaceField(target, x, cells, leftOffset, topOffset, text, rightEdge, true, preview);
+}
+
+bool PlaceField(PrintTarget& target, std::optional<double> x, const FieldCells& cells, double leftOffset,
+                double topOffset, const QString& text, double rightEdge, bool wrap, bool preview)
+{
     double w = 0.0;
-    if (!wrapWidth.isEmpty()) {
-        auto ww = CellNumber(wrapWidth);
-        if (!ww)
+    if (wrap && !cells.wrapEmpty) {
+        if (!cells.wrapLen)
             return false;
-        w = *ww;
+        w = *cells.wrapLen;
     }
-    const auto top = CellNumber(y);
+    const auto& top = cells.top;
     if (!top)
         return false;
     float currentY = toTwips(*top + topOffset);
 
-    const auto size = CellNumber(fontSize);
-    const auto isBold = CellTruth(bold);
-    const auto isItalic = CellTruth(italic);
+    const auto& size = cells.size;
+    const auto& isBold = cells.bold;
+    const auto& isItalic = cells.italic;
     if (!size || *size <= 0.0 || *size > 1638.0 || !isBold || !isItalic)
         return false;
-    target.setFont(fontName, *size, *isBold, *isItalic);
+    target.setFont(cells.font, *size, *isBold, *isItalic);
 
-    const auto flag = CellTruth(printFlag);
+    const auto& flag = cells.print;
     if (!flag)
         return false;
     if (!*flag)

@@ -1,9 +1,10 @@
-// print_envelopes N KIND OUT.pdf [ORIENTATION]
+// print_envelopes N KIND OUT.pdf [ORIENTATION [RUNS]]
 // Prints N generated addresses on envelope kind KIND (EMS, C4, C5, ZL, DL, B6) through the
 // print engine and the PDF printer, then reports the time, envelopes per second and peak memory.
 // Then, in the same process, a bare loop draws the same texts with the same fonts straight
 // onto a QPrinter writing OUT.pdf's sibling OUT.bare.pdf (fonts and positions made once, no
-// measuring, no text layer), and the ratio of the two times is printed.
+// measuring, no text layer), and the ratio of the two times is printed. With RUNS > 1 the pair
+// is run that many times and the medians are printed too.
 #include "printing/AppPrinter.h"
 #include "printing/ModPreviewPrint.h"
 #include "printing/PrintField.h"
@@ -145,6 +146,7 @@ double bareLoop(const PrintRows& rows, const PrintSettings& settings, int kind, 
             text(EmsField::SendName, settings.Sender[2]);
             text(EmsField::SendTel, settings.Sender[4]);
             text(EmsField::RcptCity, r.at(JobColumn::City));
+            text(EmsField::Contents, QStringLiteral("√"));
         } else {
             const QString& name = r.at(JobColumn::Name);
             for (int k = 0; k < name.size(); ++k)
@@ -167,7 +169,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 4) {
-        std::fprintf(stderr, "usage: print_envelopes N KIND OUT.pdf [ORIENTATION 1|2]\n");
+        std::fprintf(stderr, "usage: print_envelopes N KIND OUT.pdf [ORIENTATION 1|2 [RUNS]]\n");
         return 2;
     }
     const int n = std::atoi(argv[1]);
@@ -215,29 +217,45 @@ int main(int argc, char** argv)
         bareLoop(m.PrintJob.mid(0, 50), ModPreviewPrint::LoadPrintSettings(), kind, QPageLayout(),
                  warm.filePath(QStringLiteral("warm.pdf")));
     }
-    // What the process holds before the job: the program, the fonts and the job's addresses.
-    const long before = peakKilobytes();
-    QElapsedTimer timer;
-    timer.start();
-    const bool printed = ModPreviewPrint::PrintEnvelopes();
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    const long peak = peakKilobytes();
-    std::printf("envprint: %d %s envelopes %s in %.3f s, %.0f envelopes/s, peak memory %.1f MB "
-                "(%.1f MB before the job, the print path adds %.1f MB)\n",
-                n, qPrintable(code), printed ? "printed" : "NOT printed", seconds, seconds > 0 ? n / seconds : 0.0,
-                peak / 1024.0, before / 1024.0, (peak - before) / 1024.0);
-    if (!printed)
-        return 1;
-
-    // The same texts through a bare QPainter loop, on the page set-up the job used.
+    const int runs = argc > 5 ? std::max(1, std::atoi(argv[5])) : 1;
     const QString bareOut = (out.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? out.chopped(4) : out)
                             + QStringLiteral(".bare.pdf");
-    const double bare = bareLoop(m.PrintJob.mid(0, m.PrintCount), ModPreviewPrint::LoadPrintSettings(), kind,
-                                 AppPrinter::instance().pageLayout(), bareOut);
-    if (bare < 0) {
-        std::fprintf(stderr, "the bare loop could not write %s\n", qPrintable(bareOut));
-        return 1;
+    QList<double> ours, bares, ratios;
+    for (int run = 0; run < runs; ++run) {
+        // What the process holds before the job: the program, the fonts and the job's addresses.
+        const long before = peakKilobytes();
+        QElapsedTimer timer;
+        timer.start();
+        const bool printed = ModPreviewPrint::PrintEnvelopes();
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        const long peak = peakKilobytes();
+        std::printf("envprint: %d %s envelopes %s in %.3f s, %.0f envelopes/s, peak memory %.1f MB "
+                    "(%.1f MB before the job, the print path adds %.1f MB)\n",
+                    n, qPrintable(code), printed ? "printed" : "NOT printed", seconds, seconds > 0 ? n / seconds : 0.0,
+                    peak / 1024.0, before / 1024.0, (peak - before) / 1024.0);
+        if (!printed)
+            return 1;
+
+        // The same texts through a bare QPainter loop, on the page set-up the job used.
+        const double bare = bareLoop(m.PrintJob.mid(0, m.PrintCount), ModPreviewPrint::LoadPrintSettings(), kind,
+                                     AppPrinter::instance().pageLayout(), bareOut);
+        if (bare < 0) {
+            std::fprintf(stderr, "the bare loop could not write %s\n", qPrintable(bareOut));
+            return 1;
+        }
+        std::printf("bare QPainter loop: %.3f s; envprint takes %.2f times as long\n", bare,
+                    bare > 0 ? seconds / bare : 0.0);
+        ours << seconds;
+        bares << bare;
+        ratios << (bare > 0 ? seconds / bare : 0.0);
     }
-    std::printf("bare QPainter loop: %.3f s; envprint takes %.2f times as long\n", bare, bare > 0 ? seconds / bare : 0.0);
+    if (runs > 1) {
+        auto median = [](QList<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+        };
+        std::printf("median of %d runs: envprint %.3f s, bare loop %.3f s, ratio of paired runs %.2f\n", runs,
+                    median(ours), median(bares), median(ratios));
+    }
     return 0;
 }

@@ -270,6 +270,8 @@ void AddressRecordset::sortRows(int position)
     for (int i : order)
         sorted << std::move(m_rows[i]);
     m_rows = std::move(sorted);
+    if (rowCount >= 10000)
+        QThreadPool::globalInstance()->start([keys = std::move(entries)]() mutable { keys.clear(); });
 }
 
 void AddressRecordset::releaseInBackground(QList<QVariantList>&& rows)

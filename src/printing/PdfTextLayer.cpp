@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTextLayout>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -39,6 +40,18 @@ struct CharMap {
         }
     }
 };
+// Character maps depend only on the font: made once per face for the whole program.
+std::shared_ptr<const CharMap> charMapOf(const QRawFont& raw)
+{
+    static QList<QPair<QRawFont, std::shared_ptr<const CharMap>>> made;
+    for (const auto& [known, map] : std::as_const(made))
+        if (known == raw)
+            return map;
+    auto map = std::make_shared<const CharMap>(raw);
+    if (raw.isValid() && made.size() < 64)
+        made.append({raw, map});
+    return map;
+}
 } // namespace
 
 void PdfTextRecord::add(const QFont& font, const QString& text)
@@ -54,12 +67,18 @@ void PdfTextRecord::add(const QFont& font, const QString& text)
     if (m_seen.contains(seen))
         return;
     m_seen.insert(seen);
-    const QFont key = cmapKey(font);
-    qsizetype i = m_fonts.indexOf(key);
+    if (m_mapOfSeen.size() <= fontIndex)
+        m_mapOfSeen.resize(fontIndex + 1, -1);
+    qsizetype i = m_mapOfSeen[fontIndex];
     if (i < 0) {
-        m_fonts.append(key);
-        m_chars.append(QSet<char32_t>());
-        i = m_fonts.size() - 1;
+        const QFont key = cmapKey(font);
+        i = m_fonts.indexOf(key);
+        if (i < 0) {
+            m_fonts.append(key);
+            m_chars.append(QSet<char32_t>());
+            i = m_fonts.size() - 1;
+        }
+        m_mapOfSeen[fontIndex] = i;
     }
     for (char32_t c : text.toUcs4())
         m_chars[i].insert(c);
@@ -70,7 +89,17 @@ void PdfTextRecord::add(const QFont& font, const QString& text)
     layout.createLine();
     layout.endLayout();
     auto keyOf = [this](const QRawFont& raw) {
-        const QString key = raw.familyName() + QLatin1Char('\n') + raw.styleName();
+        QString key;
+        for (const auto& [known, name] : std::as_const(m_faceNames)) {
+            if (known == raw) {
+                key = name;
+                break;
+            }
+        }
+        if (key.isNull()) {
+            key = raw.familyName() + QLatin1Char('\n') + raw.styleName();
+            m_faceNames.append({raw, key});
+        }
         Face& face = m_faces[key];
         if (!face.raw.isValid())
             face.raw = raw;
@@ -159,15 +188,16 @@ QHash<char32_t, char32_t> PdfTextRecord::aliases() const
     for (qsizetype i = 0; i < m_fonts.size(); ++i) {
         const QRawFont primary = QRawFont::fromFont(m_fonts[i]);
         const QRawFont cjk = QRawFont::fromFont(m_fonts[i], QFontDatabase::SimplifiedChinese);
-        const CharMap first(primary);
-        std::unique_ptr<CharMap> fallback;
+        const std::shared_ptr<const CharMap> firstMap = charMapOf(primary);
+        const CharMap& first = *firstMap;
+        std::shared_ptr<const CharMap> fallback;
         for (char32_t c : m_chars[i]) {
             if (c >= 0x10000)
                 continue;
             const CharMap* map = &first;
             if (first.glyphOf[c] == 0) {
                 if (!fallback)
-                    fallback = std::make_unique<CharMap>(cjk);
+                    fallback = charMapOf(cjk);
                 map = fallback.get();
             }
             const quint32 g = map->glyphOf[c];

@@ -23,24 +23,40 @@ std::optional<double> plus(std::optional<double> a, double b)
 
 class Drawer {
 public:
-    Drawer(const RenderContext& ctx, PrintTarget& target)
-        : m_ctx(ctx), m_target(target)
+    Drawer(const RenderContext& ctx, PrintTarget& target, const QList<FieldCells>& cells)
+        : m_ctx(ctx), m_target(target), m_cells(cells)
     {
     }
 
     const QString& FL(int f, int p) const { return m_ctx.layout.at(f, p); }
-    std::optional<double> num(int f, int p) const { return CellNumber(FL(f, p)); }
+    const FieldCells& cells(int f) const
+    {
+        static const FieldCells none;
+        return f >= 0 && f < m_cells.size() ? m_cells[f] : none;
+    }
+    std::optional<double> num(int f, int p) const
+    {
+        switch (p) {
+        case Fld::FldLeft:
+            return cells(f).left;
+        case Fld::FldDigitPitch:
+            return cells(f).digitPitch;
+        case Fld::FldCharPitch:
+            return cells(f).charPitch;
+        case Fld::FldRightAlign:
+            return cells(f).rightAlign;
+        default:
+            return CellNumber(FL(f, p));
+        }
+    }
 
     // One call with the field's own cells.
-    void field(int f, const QString& text, std::optional<double> x, const QString& wrap = QString(),
-               double rightEdge = 0.0)
+    void field(int f, const QString& text, std::optional<double> x, bool wrap = false, double rightEdge = 0.0)
     {
-        PrintField(m_target, x, FL(f, Fld::FldTop), m_ctx.leftOffset, m_ctx.topOffset, text, FL(f, Fld::FldFont),
-                   FL(f, Fld::FldSize), FL(f, Fld::FldBold), FL(f, Fld::FldItalic), FL(f, Fld::FldPrint), rightEdge,
-                   wrap, m_ctx.preview);
+        PlaceField(m_target, x, cells(f), m_ctx.leftOffset, m_ctx.topOffset, text, rightEdge, wrap, m_ctx.preview);
     }
     void field(int f, const QString& text) { field(f, text, num(f, Fld::FldLeft)); }
-    void wrapped(int f, const QString& text) { field(f, text, num(f, Fld::FldLeft), FL(f, Fld::FldWrapLen)); }
+    void wrapped(int f, const QString& text) { field(f, text, num(f, Fld::FldLeft), true); }
 
     // Up to six characters, one a box, at the field's digit pitch.
     void boxes(int f, const QString& code)
@@ -119,9 +135,9 @@ public:
             field(RcptName, name.at(k), nameX && pitch ? std::optional<double>(*nameX + *pitch * k) : std::nullopt);
         wrapped(RcptUnit, col(row, JobColumn::Unit));
         for (int f : {SendUnit, SendAddr}) {
-            const auto align = CellNumber(FL(f, Fld::FldRightAlign));
+            const auto align = num(f, Fld::FldRightAlign);
             const double edge = align && *align != 0.0 ? m_ctx.rightEdge : 0.0;
-            field(f, f == SendUnit ? m_ctx.sender[1] : m_ctx.sender[0], num(f, Fld::FldLeft), QString(), edge);
+            field(f, f == SendUnit ? m_ctx.sender[1] : m_ctx.sender[0], num(f, Fld::FldLeft), false, edge);
         }
         boxes(SendCode, m_ctx.sender[3]);
     }
@@ -129,13 +145,44 @@ public:
 private:
     const RenderContext& m_ctx;
     PrintTarget& m_target;
+    const QList<FieldCells>& m_cells;
 };
 
 } // namespace
 
+QList<FieldCells> ReadFieldCells(const FieldLayout& layout)
+{
+    QList<FieldCells> out;
+    out.reserve(layout.fieldCount());
+    for (int f = 0; f < layout.fieldCount(); ++f) {
+        auto cell = [&](int p) -> const QString& { return layout.at(f, p); };
+        FieldCells c;
+        c.font = cell(Fld::FldFont);
+        c.size = CellNumber(cell(Fld::FldSize));
+        c.bold = CellTruth(cell(Fld::FldBold));
+        c.italic = CellTruth(cell(Fld::FldItalic));
+        c.left = CellNumber(cell(Fld::FldLeft));
+        c.top = CellNumber(cell(Fld::FldTop));
+        c.digitPitch = CellNumber(cell(Fld::FldDigitPitch));
+        c.print = CellTruth(cell(Fld::FldPrint));
+        c.charPitch = CellNumber(cell(Fld::FldCharPitch));
+        c.rightAlign = CellNumber(cell(Fld::FldRightAlign));
+        c.wrapEmpty = cell(Fld::FldWrapLen).isEmpty();
+        c.wrapLen = CellNumber(cell(Fld::FldWrapLen));
+        out << c;
+    }
+    return out;
+}
+
 void renderEnvelope(const RenderContext& ctx, const QStringList& row, PrintTarget& target)
 {
-    Drawer d(ctx, target);
+    renderEnvelope(ctx, row, target, ReadFieldCells(ctx.layout));
+}
+
+void renderEnvelope(const RenderContext& ctx, const QStringList& row, PrintTarget& target,
+                    const QList<FieldCells>& cells)
+{
+    Drawer d(ctx, target, cells);
     d.common(row);
     if (ctx.kind == 0)
         d.ems(row);

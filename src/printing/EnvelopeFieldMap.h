@@ -1,5 +1,6 @@
 #pragma once
 #include "FieldLayout.h"
+#include "PrintField.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,3 +30,9 @@ struct RenderContext {
 // city) in the fixed order of the kind's layout. A field whose cells cannot be used is left out;
 // the others are drawn.
 void renderEnvelope(const RenderContext& ctx, const QStringList& row, PrintTarget& target);
+// The same with the layout's cells read beforehand (ReadFieldCells of ctx.layout), as a job
+// that draws many rows does.
+void renderEnvelope(const RenderContext& ctx, const QStringList& row, PrintTarget& target,
+                    const QList<FieldCells>& cells);
+// Every field's cells of layout, read as values.
+QList<FieldCells> ReadFieldCells(const FieldLayout& layout);

@@ -5,6 +5,10 @@
 
 #include "platform/AppPaths.h"
 
+#include <QFile>
+
+#include <optional>
+
 FieldLayout::FieldLayout(int fieldCount)
     : m_cells(std::max(0, fieldCount))
 {
@@ -23,15 +27,53 @@ QString layoutFile(int kind)
 }
 } // namespace
 
+namespace {
+// The file's bytes, or nothing when it cannot be read.
+std::optional<QByteArray> fileBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+// The last layout read, with the bytes of the file it was read from: a file that has not
+// changed since gives the same cells without reading every key again.
+struct LoadedLayout {
+    QString file;
+    int fieldCount = -1;
+    QByteArray bytes;
+    FieldLayout layout;
+};
+LoadedLayout& lastLoaded()
+{
+    static LoadedLayout last;
+    return last;
+}
+} // namespace
+
 FieldLayout FieldLayout::load(int kind)
 {
     FieldLayout layout(kind < 1 ? EmsField::Count : StdField::Count);
     const QString file = layoutFile(kind);
+    const std::optional<QByteArray> before = fileBytes(file);
+    LoadedLayout& last = lastLoaded();
+    if (before && last.file == file && last.fieldCount == layout.fieldCount() && last.bytes == *before)
+        return last.layout;
     const clsINI& ini = ModMain::get().Ini;
     for (int f = 0; f < layout.fieldCount(); ++f) {
         for (int p = 0; p < Fld::PropertyCount; ++p)
             layout.m_cells[f][p] = ini.ReadIni(QStringLiteral("Font"), key(f, p), file);
     }
+    // Kept only when the file did not change while it was read.
+    const std::optional<QByteArray> after = fileBytes(file);
+    if (before && after && *before == *after)
+        last = {file, layout.fieldCount(), *before, layout};
+    else
+        last = {};
     return layout;
 }
 

@@ -164,6 +164,7 @@ bool ModPreviewPrint::PrintEnvelopes(QWidget* parent)
             Dialogs::instance().message(parent, error, MsgBox::Exclamation, QStringLiteral("提示"));
         return false;
     }
+    const QList<FieldCells> cells = ReadFieldCells(ctx.layout);
     for (int i = 0; i < count; ++i) {
         if (i > 0 && !job->newPage()) {
             job->end();
@@ -171,7 +172,7 @@ bool ModPreviewPrint::PrintEnvelopes(QWidget* parent)
                                         QStringLiteral("提示"));
             return false;
         }
-        renderEnvelope(ctx, m.PrintJob.at(i), *job);
+        renderEnvelope(ctx, m.PrintJob.at(i), *job, cells);
     }
     if (!job->end()) {
         const QString why = job->errorText();

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTextLayout>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -39,16 +40,45 @@ struct CharMap {
         }
     }
 };
+// Character maps depend only on the font: made once per face for the whole program.
+std::shared_ptr<const CharMap> charMapOf(const QRawFont& raw)
+{
+    static QList<QPair<QRawFont, std::shared_ptr<const CharMap>>> made;
+    for (const auto& [known, map] : std::as_const(made))
+        if (known == raw)
+            return map;
+    auto map = std::make_shared<const CharMap>(raw);
+    if (raw.isValid() && made.size() < 64)
+        made.append({raw, map});
+    return map;
+}
 } // namespace
 
 void PdfTextRecord::add(const QFont& font, const QString& text)
 {
-    const QFont key = cmapKey(font);
-    qsizetype i = m_fonts.indexOf(key);
+    qsizetype fontIndex = m_seenFonts.indexOf(font);
+    if (fontIndex < 0) {
+        m_seenFonts.append(font);
+        fontIndex = m_seenFonts.size() - 1;
+    }
+    if (m_seen.size() >= 4096)
+        m_seen.clear();
+    const QPair<qsizetype, QString> seen(fontIndex, text);
+    if (m_seen.contains(seen))
+        return;
+    m_seen.insert(seen);
+    if (m_mapOfSeen.size() <= fontIndex)
+        m_mapOfSeen.resize(fontIndex + 1, -1);
+    qsizetype i = m_mapOfSeen[fontIndex];
     if (i < 0) {
-        m_fonts.append(key);
-        m_chars.append(QSet<char32_t>());
-        i = m_fonts.size() - 1;
+        const QFont key = cmapKey(font);
+        i = m_fonts.indexOf(key);
+        if (i < 0) {
+            m_fonts.append(key);
+            m_chars.append(QSet<char32_t>());
+            i = m_fonts.size() - 1;
+        }
+        m_mapOfSeen[fontIndex] = i;
     }
     for (char32_t c : text.toUcs4())
         m_chars[i].insert(c);
@@ -59,7 +89,17 @@ void PdfTextRecord::add(const QFont& font, const QString& text)
     layout.createLine();
     layout.endLayout();
     auto keyOf = [this](const QRawFont& raw) {
-        const QString key = raw.familyName() + QLatin1Char('\n') + raw.styleName();
+        QString key;
+        for (const auto& [known, name] : std::as_const(m_faceNames)) {
+            if (known == raw) {
+                key = name;
+                break;
+            }
+        }
+        if (key.isNull()) {
+            key = raw.familyName() + QLatin1Char('\n') + raw.styleName();
+            m_faceNames.append({raw, key});
+        }
         Face& face = m_faces[key];
         if (!face.raw.isValid())
             face.raw = raw;
@@ -148,15 +188,16 @@ QHash<char32_t, char32_t> PdfTextRecord::aliases() const
     for (qsizetype i = 0; i < m_fonts.size(); ++i) {
         const QRawFont primary = QRawFont::fromFont(m_fonts[i]);
         const QRawFont cjk = QRawFont::fromFont(m_fonts[i], QFontDatabase::SimplifiedChinese);
-        const CharMap first(primary);
-        std::unique_ptr<CharMap> fallback;
+        const std::shared_ptr<const CharMap> firstMap = charMapOf(primary);
+        const CharMap& first = *firstMap;
+        std::shared_ptr<const CharMap> fallback;
         for (char32_t c : m_chars[i]) {
             if (c >= 0x10000)
                 continue;
             const CharMap* map = &first;
             if (first.glyphOf[c] == 0) {
                 if (!fallback)
-                    fallback = std::make_unique<CharMap>(cjk);
+                    fallback = charMapOf(cjk);
                 map = fallback.get();
             }
             const quint32 g = map->glyphOf[c];
@@ -310,37 +351,127 @@ qsizetype lastStartXref(const QByteArray& pdf)
     const auto m = re.match(QString::fromLatin1(pdf.right(64)));
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
 }
+
+// Pieces of a file read where needed, so a job of any length is checked and mended without
+// holding the whole file.
+class PdfReader {
+public:
+    explicit PdfReader(const QString& path) : m_file(path) {}
+    bool open()
+    {
+        if (!m_file.open(QIODevice::ReadOnly))
+            return false;
+        m_size = m_file.size();
+        return true;
+    }
+    qsizetype size() const { return m_size; }
+    // Up to len bytes at offset; empty (and failed()) when the read goes wrong.
+    QByteArray at(qsizetype offset, qsizetype len)
+    {
+        offset = std::clamp<qsizetype>(offset, 0, m_size);
+        len = std::clamp<qsizetype>(len, 0, m_size - offset);
+        QByteArray out;
+        if (!m_file.seek(offset)) {
+            m_failed = true;
+            return out;
+        }
+        out = m_file.read(len);
+        if (out.size() != len)
+            m_failed = true;
+        return out;
+    }
+    QByteArray tail(qsizetype len) { return at(m_size - std::min(len, m_size), std::min(len, m_size)); }
+    bool failed() const { return m_failed; }
+
+    // The object numbers of every "/ToUnicode n 0 R" in the file, read a part at a time.
+    QSet<int> toUnicodeRefs()
+    {
+        static const QRegularExpression ref(QStringLiteral("^/ToUnicode\\s+(\\d+)\\s+0\\s+R"));
+        constexpr qsizetype Part = 1 << 20;
+        constexpr qsizetype Overlap = 256;
+        QSet<int> maps;
+        for (qsizetype from = 0; from < m_size; from += Part) {
+            const QByteArray part = at(from, Part + Overlap);
+            for (qsizetype i = part.indexOf("/ToUnicode"); i >= 0 && i < Part; i = part.indexOf("/ToUnicode", i + 1)) {
+                const auto m = ref.match(QString::fromLatin1(part.mid(i, Overlap)));
+                if (m.hasMatch())
+                    maps.insert(m.captured(1).toInt());
+            }
+        }
+        return maps;
+    }
+
+    // Object num as written at the offset the cross-reference table at xref gives, up to
+    // the end of its stream; empty when the table does not say or the object is not there.
+    QByteArray objectAt(qsizetype xref, int num)
+    {
+        const QByteArray head = at(xref, 64);
+        static const QRegularExpression section(QStringLiteral("^xref\\r?\\n(\\d+) (\\d+)\\s*?\\r?\\n"));
+        const auto m = section.match(QString::fromLatin1(head));
+        if (!m.hasMatch())
+            return {};
+        const qint64 first = m.captured(1).toLongLong();
+        const qint64 count = m.captured(2).toLongLong();
+        if (num < first || num >= first + count)
+            return {};
+        const QByteArray entry = at(xref + m.capturedEnd() + (num - first) * 20, 20);
+        static const QRegularExpression line(QStringLiteral("^(\\d{10}) \\d{5} n[ \\r\\n]{2}$"));
+        const auto e = line.match(QString::fromLatin1(entry));
+        if (!e.hasMatch())
+            return {};
+        const qsizetype offset = e.captured(1).toLongLong();
+        QByteArray obj;
+        for (qsizetype len = 4096; len <= m_size; len *= 4) {
+            obj = at(offset, len);
+            const qsizetype end = obj.indexOf("endstream");
+            if (end >= 0) {
+                obj.truncate(end + 9);
+                break;
+            }
+            if (obj.size() < len)
+                return {};
+        }
+        const QByteArray start = QByteArray::number(num) + " 0 obj";
+        return obj.startsWith(start) && obj.endsWith("endstream") ? obj : QByteArray();
+    }
+
+private:
+    QFile m_file;
+    qsizetype m_size = 0;
+    bool m_failed = false;
+};
 } // namespace
 
 bool PdfFile::isWhole(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    PdfReader pdf(path);
+    if (!pdf.open() || !pdf.at(0, 5).startsWith("%PDF-"))
         return false;
-    const QByteArray pdf = f.readAll();
-    if (f.error() != QFileDevice::NoError || !pdf.startsWith("%PDF-"))
-        return false;
-    const qsizetype xref = lastStartXref(pdf);
-    return xref > 0 && xref < pdf.size() && pdf.mid(xref, 4) == "xref";
+    const qsizetype xref = lastStartXref(pdf.tail(64));
+    return xref > 0 && xref < pdf.size() && pdf.at(xref, 4) == "xref" && !pdf.failed();
 }
 
 bool PdfFile::mendTextMaps(const QString& path, const PdfTextRecord& drawn)
 {
     const QHash<char32_t, char32_t> aliases = drawn.aliases();
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
+    PdfReader pdf(path);
+    if (!pdf.open())
         return false;
-    const QByteArray pdf = in.readAll();
-    in.close();
-    const qsizetype prev = lastStartXref(pdf);
+    const qsizetype size = pdf.size();
+    const qsizetype prev = lastStartXref(pdf.tail(64));
     if (prev <= 0)
         return false;
-
-    QSet<int> maps;
-    static const QRegularExpression ref(QStringLiteral("/ToUnicode\\s+(\\d+)\\s+0\\s+R"));
-    auto refs = ref.globalMatch(QString::fromLatin1(pdf));
-    while (refs.hasNext())
-        maps.insert(refs.next().captured(1).toInt());
+    const QSet<int> maps = pdf.toUnicodeRefs();
+    if (pdf.failed())
+        return false;
+    // Objects are found through the cross-reference table; the whole file is read only for
+    // one that it does not place.
+    QByteArray whole;
+    auto wholeFile = [&]() -> const QByteArray& {
+        if (whole.isEmpty())
+            whole = pdf.at(0, size);
+        return whole;
+    };
 
     QByteArray update;
     QList<QPair<int, qsizetype>> offsets;
@@ -348,7 +479,8 @@ bool PdfFile::mendTextMaps(const QString& path, const PdfTextRecord& drawn)
     std::sort(sorted.begin(), sorted.end());
     for (int num : sorted) {
         QMap<uint, QString> entries;
-        if (!parseCMap(streamOf(pdf, num), entries))
+        const QByteArray obj = pdf.objectAt(prev, num);
+        if (!parseCMap(obj.isEmpty() ? streamOf(wholeFile(), num) : streamOf(obj, num), entries))
             continue;
         const QMap<uint, QString> shaped = drawn.shapedEntries(entries);
         bool changed = !shaped.isEmpty();
@@ -364,7 +496,7 @@ bool PdfFile::mendTextMaps(const QString& path, const PdfTextRecord& drawn)
         if (!changed)
             continue;
         const QByteArray cmap = writeCMap(entries);
-        offsets.append({num, pdf.size() + update.size() + 1});
+        offsets.append({num, size + update.size() + 1});
         update += '\n' + QByteArray::number(num) + " 0 obj\n<< /Length " + QByteArray::number(cmap.size())
                   + " >>\nstream\n" + cmap + "\nendstream\nendobj\n";
     }
@@ -374,16 +506,22 @@ bool PdfFile::mendTextMaps(const QString& path, const PdfTextRecord& drawn)
     // The trailer of the update repeats the previous one and points back to it.
     static const QRegularExpression trailer(QStringLiteral("trailer\\s*<<(.*?)>>\\s*startxref"),
                                             QRegularExpression::DotMatchesEverythingOption);
-    QRegularExpressionMatch t;
-    auto all = trailer.globalMatch(QString::fromLatin1(pdf));
-    while (all.hasNext())
-        t = all.next();
+    auto lastTrailer = [](const QByteArray& text) {
+        QRegularExpressionMatch t;
+        auto all = trailer.globalMatch(QString::fromLatin1(text));
+        while (all.hasNext())
+            t = all.next();
+        return t;
+    };
+    QRegularExpressionMatch t = lastTrailer(pdf.tail(64 * 1024));
     if (!t.hasMatch())
+        t = lastTrailer(wholeFile());
+    if (!t.hasMatch() || pdf.failed())
         return false;
     QString dict = t.captured(1);
     dict.remove(QRegularExpression(QStringLiteral("/Prev\\s+\\d+")));
 
-    const qsizetype xref = pdf.size() + update.size();
+    const qsizetype xref = size + update.size();
     update += "xref\n";
     for (const auto& [num, at] : offsets) {
         update += QByteArray::number(num) + " 1\n" + QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
@@ -396,5 +534,5 @@ bool PdfFile::mendTextMaps(const QString& path, const PdfTextRecord& drawn)
         return false;
     const bool written = out.write(update) == update.size() && out.flush();
     out.close();
-    return written && out.error() == QFileDevice::NoError && QFile(path).size() == pdf.size() + update.size();
+    return written && out.error() == QFileDevice::NoError && QFile(path).size() == size + update.size();
 }

@@ -25,6 +25,15 @@ public:
     QMap<uint, QString> shapedEntries(const QMap<uint, QString>& entries) const;
 
 private:
+    // Texts already added, by the exact font they were drawn in: adding one again changes
+    // nothing, so it is not shaped again. Bounded; forgotten when full.
+    QList<QFont> m_seenFonts;
+    QSet<QPair<qsizetype, QString>> m_seen;
+    // For each of m_seenFonts its place in m_fonts (-1 not yet looked up).
+    QList<qsizetype> m_mapOfSeen;
+    // The face key of each raw font met.
+    QList<QPair<QRawFont, QString>> m_faceNames;
+
     QList<QFont> m_fonts;
     QList<QSet<char32_t>> m_chars;
 

@@ -53,9 +53,48 @@ float toTwips(double mm)
 
 } // namespace
 
+namespace {
+// Characters that are a whole grapheme each and never join with a neighbour: printable ASCII,
+// CJK punctuation, the unified ideographs and the full-width forms.
+bool simpleCharacter(char16_t c)
+{
+    return (c >= 0x20 && c <= 0x7E) || (c >= 0x3000 && c <= 0x3029) || (c >= 0x3030 && c <= 0x303F)
+        || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF01 && c <= 0xFF5E);
+}
+
+bool allSimple(const QString& text)
+{
+    for (QChar c : text)
+        if (!simpleCharacter(c.unicode()))
+            return false;
+    return true;
+}
+} // namespace
+
+QList<qsizetype> GraphemeBounds(const QString& text)
+{
+    QList<qsizetype> out{0};
+    if (allSimple(text)) {
+        out.reserve(text.size() + 1);
+        for (qsizetype i = 1; i <= text.size(); ++i)
+            out << i;
+        return out;
+    }
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    while (finder.toNextBoundary() > 0)
+        out << finder.position();
+    return out;
+}
+
 QStringList Graphemes(const QString& text)
 {
     QStringList out;
+    if (allSimple(text)) {
+        out.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i)
+            out << text.mid(i, 1);
+        return out;
+    }
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     int start = 0;
     while (finder.toNextBoundary() > 0) {
@@ -71,26 +110,41 @@ bool PrintField(PrintTarget& target, std::optional<double> x, const QString& y, 
                 const QString& bold, const QString& italic, const QString& printFlag, double rightEdge,
                 const QString& wrapWidth, bool preview)
 {
+    FieldCells cells;
+    cells.font = fontName;
+    cells.size = CellNumber(fontSize);
+    cells.bold = CellTruth(bold);
+    cells.italic = CellTruth(italic);
+    cells.top = CellNumber(y);
+    cells.print = CellTruth(printFlag);
+    cells.wrapEmpty = wrapWidth.isEmpty();
+    if (!cells.wrapEmpty)
+        cells.wrapLen = CellNumber(wrapWidth);
+    return PlaceField(target, x, cells, leftOffset, topOffset, text, rightEdge, true, preview);
+}
+
+bool PlaceField(PrintTarget& target, std::optional<double> x, const FieldCells& cells, double leftOffset,
+                double topOffset, const QString& text, double rightEdge, bool wrap, bool preview)
+{
     double w = 0.0;
-    if (!wrapWidth.isEmpty()) {
-        auto ww = CellNumber(wrapWidth);
-        if (!ww)
+    if (wrap && !cells.wrapEmpty) {
+        if (!cells.wrapLen)
             return false;
-        w = *ww;
+        w = *cells.wrapLen;
     }
-    const auto top = CellNumber(y);
+    const auto& top = cells.top;
     if (!top)
         return false;
     float currentY = toTwips(*top + topOffset);
 
-    const auto size = CellNumber(fontSize);
-    const auto isBold = CellTruth(bold);
-    const auto isItalic = CellTruth(italic);
+    const auto& size = cells.size;
+    const auto& isBold = cells.bold;
+    const auto& isItalic = cells.italic;
     if (!size || *size <= 0.0 || *size > 1638.0 || !isBold || !isItalic)
         return false;
-    target.setFont(fontName, *size, *isBold, *isItalic);
+    target.setFont(cells.font, *size, *isBold, *isItalic);
 
-    const auto flag = CellTruth(printFlag);
+    const auto& flag = cells.print;
     if (!flag)
         return false;
     if (!*flag)
@@ -109,22 +163,38 @@ bool PrintField(PrintTarget& target, std::optional<double> x, const QString& y, 
         return true;
     }
 
-    const QStringList chars = Graphemes(text);
+    if (text.isEmpty())
+        return true;
     const float limit = toTwips(w);
     const float lineX = toTwips(*x + leftOffset);
+    // A line takes characters up to and including the first one that takes it past the
+    // limit. Widths grow with every character added, so the rest of the text is measured
+    // first (one measurement when it fits) and otherwise the cut is found by halving.
+    auto fits = [&](QStringView s) { return static_cast<float>(target.textWidth(s.toString())) <= limit; };
+    const QList<qsizetype> bounds = GraphemeBounds(text); // 0, ends of every character
+    const qsizetype count = bounds.size() - 1;
     qsizetype j = 0;
-    for (qsizetype i = 0; i < chars.size(); ++i) {
-        QString line;
-        while (static_cast<float>(target.textWidth(line)) <= limit && j < chars.size())
-            line += chars[j++];
-        if (!line.isEmpty()) {
-            if (!preview)
-                currentY += 100.0f;
-            target.drawText(lineX, currentY, line);
-            currentY += static_cast<float>(target.lineHeight());
+    while (j < count) {
+        const qsizetype start = bounds[j];
+        qsizetype end = count;
+        if (!fits(QStringView(text).mid(start))) {
+            // Shortest prefix of 1..count-j characters that does not fit.
+            qsizetype lo = j + 1;
+            qsizetype hi = count;
+            while (lo < hi) {
+                const qsizetype mid = lo + (hi - lo) / 2;
+                if (fits(QStringView(text).mid(start, bounds[mid] - start)))
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            end = lo;
         }
-        if (j >= chars.size())
-            break;
+        if (!preview)
+            currentY += 100.0f;
+        target.drawText(lineX, currentY, text.mid(start, bounds[end] - start));
+        currentY += static_cast<float>(target.lineHeight());
+        j = end;
     }
     return true;
 }

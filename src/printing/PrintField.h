@@ -24,6 +24,18 @@ bool PrintField(PrintTarget& target, std::optional<double> x, const QString& y, 
                 double topOffset, const QString& text, const QString& fontName, const QString& fontSize,
                 const QString& bold, const QString& italic, const QString& printFlag, double rightEdge,
                 const QString& wrapWidth, bool preview);
+// A field's layout cells read as values (FieldLayout's properties), so a job reads them once.
+struct FieldCells {
+    QString font;
+    std::optional<double> size, left, top, digitPitch, charPitch, rightAlign, wrapLen;
+    std::optional<bool> bold, italic, print;
+    bool wrapEmpty = true; // the wrap width cell is ""
+};
+// Places text as PrintField does, with the cells already read; wrap false takes the wrap
+// width as "" (one line).
+bool PlaceField(PrintTarget& target, std::optional<double> x, const FieldCells& cells, double leftOffset,
+                double topOffset, const QString& text, double rightEdge, bool wrap, bool preview);
+
 // The same with x as a layout cell.
 bool PrintField(PrintTarget& target, const QString& x, const QString& y, double leftOffset, double topOffset,
                 const QString& text, const QString& fontName, const QString& fontSize, const QString& bold,
@@ -32,6 +44,8 @@ bool PrintField(PrintTarget& target, const QString& x, const QString& y, double 
 
 // The text cut into user-perceived characters, so a character outside the BMP stays whole.
 QStringList Graphemes(const QString& text);
+// The same as positions: 0, then the end of every character.
+QList<qsizetype> GraphemeBounds(const QString& text);
 
 // The capital numeral of one digit ("7" -> "柒"); "" for anything else.
 QString DigitToCapital(const QString& digit);

@@ -24,27 +24,63 @@ PainterTarget::PainterTarget(QPainter* painter, QPaintDevice* device)
 void PainterTarget::setPainter(QPainter* painter, QPaintDevice* device)
 {
     m_painter = painter;
-    m_device = device;
-    if (device) {
-        m_sx = device->logicalDpiX() / TwipsPerInch;
-        m_sy = device->logicalDpiY() / TwipsPerInch;
+    const double sx = device ? device->logicalDpiX() / TwipsPerInch : m_sx;
+    const double sy = device ? device->logicalDpiY() / TwipsPerInch : m_sy;
+    if (device != m_device || sx != m_sx || sy != m_sy) {
+        // Metrics belong to a device; another one measures anew.
+        m_fonts.clear();
+        m_metrics.reset();
+        m_current = -1;
     }
-    m_metrics.reset();
+    m_device = device;
+    m_sx = sx;
+    m_sy = sy;
+    // A new page's painter starts with its default font.
     m_fontApplied = false;
 }
 
 void PainterTarget::setFont(const QString& name, double pointSize, bool bold, bool italic)
 {
-    QFont f(faceName(name));
-    f.setPointSizeF(pointSize);
-    f.setBold(bold);
-    f.setItalic(italic);
-    if (m_metrics && f == m_font)
+    if (m_current >= 0) {
+        const FontEntry& e = m_fonts.at(m_current);
+        if (e.pointSize == pointSize && e.bold == bold && e.italic == italic && e.name == name)
+            return;
+    }
+    int found = -1;
+    for (int i = 0; i < m_fonts.size(); ++i) {
+        const FontEntry& e = m_fonts.at(i);
+        if (e.pointSize == pointSize && e.bold == bold && e.italic == italic && e.name == name) {
+            found = i;
+            break;
+        }
+    }
+    if (found < 0) {
+        FontEntry e{name, pointSize, bold, italic, QFont(faceName(name)), nullptr, 0.0, 0.0, {}};
+        e.font.setPointSizeF(pointSize);
+        e.font.setBold(bold);
+        e.font.setItalic(italic);
+        // Names that give the same font share its metrics.
+        for (const FontEntry& other : std::as_const(m_fonts)) {
+            if (other.font == e.font) {
+                e.metrics = other.metrics;
+                break;
+            }
+        }
+        if (!e.metrics)
+            e.metrics = std::make_shared<QFontMetricsF>(e.font, m_device);
+        e.ascent = e.metrics->ascent();
+        e.lineSpacing = e.metrics->lineSpacing();
+        m_fonts.append(e);
+        found = static_cast<int>(m_fonts.size()) - 1;
+    }
+    const FontEntry& e = m_fonts.at(found);
+    m_current = found;
+    if (m_metrics && e.font == m_font)
         return;
-    m_font = f;
-    m_metrics = std::make_unique<QFontMetricsF>(m_font, m_device);
-    m_ascent = m_metrics->ascent();
-    m_lineSpacing = m_metrics->lineSpacing();
+    m_font = e.font;
+    m_metrics = e.metrics;
+    m_ascent = e.ascent;
+    m_lineSpacing = e.lineSpacing;
     m_fontApplied = false;
 }
 
@@ -52,7 +88,15 @@ double PainterTarget::textWidth(const QString& s)
 {
     if (!m_metrics || s.isEmpty())
         return 0.0;
-    return m_metrics->horizontalAdvance(s) / m_sx;
+    QHash<QString, double>& widths = m_fonts[m_current].widths;
+    const auto it = widths.constFind(s);
+    if (it != widths.constEnd())
+        return *it;
+    if (widths.size() >= 512)
+        widths.clear();
+    const double w = m_metrics->horizontalAdvance(s) / m_sx;
+    widths.insert(s, w);
+    return w;
 }
 
 double PainterTarget::lineHeight()

@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -60,6 +61,22 @@ public:
 private:
     void applyFont();
 
+    // A font asked for, with its metrics on the device; kept for the life of the target (a
+    // job uses a handful), dropped when the device's resolution changes.
+    struct FontEntry {
+        QString name;
+        double pointSize = 0;
+        bool bold = false;
+        bool italic = false;
+        QFont font;
+        std::shared_ptr<class QFontMetricsF> metrics;
+        double ascent = 0.0;
+        double lineSpacing = 0.0;
+        // Widths measured in this font (the sender's texts come back on every envelope);
+        // forgotten when full.
+        QHash<QString, double> widths;
+    };
+
     QPainter* m_painter = nullptr;
     QPaintDevice* m_device = nullptr;
     double m_sx = 1.0;
@@ -68,7 +85,9 @@ private:
     bool m_fontApplied = false;
     double m_ascent = 0.0;
     double m_lineSpacing = 0.0;
-    std::unique_ptr<class QFontMetricsF> m_metrics;
+    std::shared_ptr<class QFontMetricsF> m_metrics;
+    QList<FontEntry> m_fonts;
+    int m_current = -1;
 };
 
 // A picture at 96 dpi (15 twips a pixel), as the preview draws on.

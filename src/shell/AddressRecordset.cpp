@@ -4,7 +4,16 @@
 #include "modFunction.h"
 
 #include "platform/RuntimeError.h"
-#include "platform/SqliteDb.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 // "Either BOF or EOF is True, or the current record has been deleted."
@@ -115,18 +124,164 @@ AddressRecordset::AddressRecordset(std::shared_ptr<Database> db, int sortByColum
 
 void AddressRecordset::load()
 {
-    QString sql = QStringLiteral("SELECT id, post_unit, post_name, post_headship, post_tel, post_code, post_addr, "
-                                 "post_city FROM post ORDER BY ");
-    if (m_orderBy == QLatin1String("id"))
-        sql += QStringLiteral("id");
-    else
-        sql += m_orderBy + QStringLiteral(" COLLATE ") + QString::fromLatin1(SqliteDb::pinyinCollation())
-             + QStringLiteral(", id");
-    m_rows = m_db->query(sql).rows;
+    releaseInBackground(std::move(m_rows));
+    m_rows = m_db->query(QStringLiteral("SELECT id, post_unit, post_name, post_headship, post_tel, post_code, "
+                                        "post_addr, post_city FROM post ORDER BY id"))
+                 .rows;
+    if (m_orderBy != QLatin1String("id"))
+        sortRows(columnPosition(m_orderBy));
     m_adding = false;
     m_newRow.clear();
     m_changes.clear();
     rebuildView();
+}
+
+namespace {
+// The pinyin collation of the database (SqliteDb::comparePinyin): the same locale and options.
+QCollator makePinyinCollator()
+{
+    QCollator c(QLocale(QLocale::Chinese, QLocale::China));
+    c.setCaseSensitivity(Qt::CaseInsensitive);
+    c.setNumericMode(false);
+    return c;
+}
+
+QCollator& pinyinCollator()
+{
+    static QCollator collator = makePinyinCollator();
+    return collator;
+}
+
+// One row's place in the order, computed once: values sort as the database sorts them
+// (Null, then numbers, then texts by the pinyin collation, texts it finds equal by their
+// code units, then blobs), rows that tie keep id order.
+struct SortEntry {
+    int rank = 0;
+    std::optional<QCollatorSortKey> key;
+    QString text;
+    double number = 0;
+    QByteArray bytes;
+    int row = 0;
+};
+
+void fillEntry(SortEntry& e, int row, const QVariant& v, QCollator& collator)
+{
+    e.row = row;
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        e.rank = 0;
+        break;
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        e.rank = 1;
+        e.number = v.toDouble();
+        break;
+    case QMetaType::QByteArray:
+        e.rank = 3;
+        e.bytes = v.toByteArray();
+        break;
+    default:
+        e.rank = 2;
+        e.text = v.toString();
+        e.key.emplace(collator.sortKey(e.text));
+        break;
+    }
+}
+}
+
+namespace {
+// The order of two entries: total, as rows are unique.
+bool entryBefore(const std::vector<SortEntry>& entries, int ia, int ib)
+{
+    const SortEntry& a = entries[static_cast<size_t>(ia)];
+    const SortEntry& b = entries[static_cast<size_t>(ib)];
+    if (a.rank != b.rank)
+        return a.rank < b.rank;
+    switch (a.rank) {
+    case 1:
+        if (a.number != b.number)
+            return a.number < b.number;
+        break;
+    case 2: {
+        int r = a.key->compare(*b.key);
+        if (r == 0)
+            r = a.text.compare(b.text);
+        if (r != 0)
+            return r < 0;
+        break;
+    }
+    case 3:
+        if (a.bytes != b.bytes)
+            return a.bytes < b.bytes;
+        break;
+    default:
+        break;
+    }
+    return ia < ib;
+}
+} // namespace
+
+void AddressRecordset::sortRows(int position)
+{
+    const int rowCount = static_cast<int>(m_rows.size());
+    std::vector<SortEntry> entries(static_cast<size_t>(rowCount));
+    std::vector<int> order(static_cast<size_t>(rowCount));
+    auto before = [&entries](int a, int b) { return entryBefore(entries, a, b); };
+    // A large book is keyed and sorted in a few parts at once, each with a collator of its
+    // own; the sorted parts are then merged.
+    const int parts = rowCount < 20000 ? 1 : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+    const int chunk = (rowCount + parts - 1) / parts;
+    auto sortPart = [&](int part, QCollator& collator) {
+        const int from = std::min(rowCount, part * chunk);
+        const int to = std::min(rowCount, (part + 1) * chunk);
+        for (int i = from; i < to; ++i) {
+            fillEntry(entries[static_cast<size_t>(i)], i, m_rows.at(i).at(position), collator);
+            order[static_cast<size_t>(i)] = i;
+        }
+        std::sort(order.begin() + from, order.begin() + to, before);
+    };
+    std::vector<std::thread> workers;
+    int started = 1;
+    for (; started < parts; ++started) {
+        try {
+            workers.emplace_back([&, part = started] {
+                QCollator collator = makePinyinCollator();
+                sortPart(part, collator);
+            });
+        } catch (const std::system_error&) {
+            break; // no thread: the rest is done here
+        }
+    }
+    sortPart(0, pinyinCollator());
+    for (int part = started; part < parts; ++part)
+        sortPart(part, pinyinCollator());
+    for (std::thread& w : workers)
+        w.join();
+    for (int width = chunk; width < rowCount; width *= 2) {
+        for (int from = 0; from + width < rowCount; from += 2 * width) {
+            const int to = std::min(rowCount, from + 2 * width);
+            std::inplace_merge(order.begin() + from, order.begin() + from + width, order.begin() + to, before);
+        }
+    }
+
+    QList<QVariantList> sorted;
+    sorted.reserve(rowCount);
+    for (int i : order)
+        sorted << std::move(m_rows[i]);
+    m_rows = std::move(sorted);
+    if (rowCount >= 10000)
+        QThreadPool::globalInstance()->start([keys = std::move(entries)]() mutable { keys.clear(); });
+}
+
+void AddressRecordset::releaseInBackground(QList<QVariantList>&& rows)
+{
+    if (rows.size() < 10000) {
+        rows.clear();
+        return;
+    }
+    // Freeing a large book costs about as much as reading it; it is done off this thread.
+    QThreadPool::globalInstance()->start([old = std::move(rows)]() mutable { old.clear(); });
 }
 
 void AddressRecordset::rebuildView()

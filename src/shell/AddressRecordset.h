@@ -60,6 +60,9 @@ public:
     static const QStringList& columnNames();
     // Position of a column name (case-insensitive), -1 when not a column of post.
     static int columnPosition(const QString& name);
+    // Frees rows of a large book on another thread (the rows must be shared with nothing on
+    // this one); a small one is freed here. Leaves rows empty.
+    static void releaseInBackground(QList<QVariantList>&& rows);
 
     const std::shared_ptr<Database>& database() const { return m_db; }
     const QString& orderBy() const { return m_orderBy; }
@@ -114,6 +117,8 @@ public:
 
 private:
     void load();
+    // Orders m_rows (read in id order) by the column at position.
+    void sortRows(int position);
     void rebuildView();
     // Moving, filtering and re-reading write pending changes first.
     void flushPending();

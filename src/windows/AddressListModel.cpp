@@ -3,6 +3,8 @@
 #include "Artwork.h"
 #include "shell/AddressRecordset.h"
 
+#include <utility>
+
 namespace {
 // Position in table post of each list column 1..8.
 constexpr int kPostPosition[] = {-1, PostColumn::Unit, PostColumn::Name, PostColumn::Headship, PostColumn::Tel,
@@ -17,15 +19,17 @@ AddressListModel::AddressListModel(QObject* parent) : QAbstractTableModel(parent
 void AddressListModel::refill(const AddressRecordset& rs)
 {
     beginResetModel();
-    m_rows = rs.rows();
+    QList<QVariantList> old = std::exchange(m_rows, rs.rows());
     endResetModel();
+    AddressRecordset::releaseInBackground(std::move(old));
 }
 
 void AddressListModel::clear()
 {
     beginResetModel();
-    m_rows.clear();
+    QList<QVariantList> old = std::exchange(m_rows, {});
     endResetModel();
+    AddressRecordset::releaseInBackground(std::move(old));
 }
 
 QString AddressListModel::headerText(int column)

@@ -7,6 +7,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextItem>
 
 #include <vector>
@@ -73,6 +74,120 @@ TEST(PrintField, PlacesTextInTwips)
             EXPECT_NEAR(t.items[i].y, c.expected[i].y, 0.01) << i;
             EXPECT_EQ(t.items[i].text, c.expected[i].text) << i;
         }
+    }
+}
+
+// The wrapping loop as it was first written: the line is measured before every character is
+// added. The lines drawn by PrintField must be exactly these.
+std::vector<Drawn> referenceWrap(PrintTarget& t, double xMm, double yMm, const QString& text, double wrapMm,
+                                 bool preview)
+{
+    std::vector<Drawn> out;
+    const QStringList chars = Graphemes(text);
+    const float limit = static_cast<float>(wrapMm * TwipsPerMm);
+    const float x = static_cast<float>(xMm * TwipsPerMm);
+    float y = static_cast<float>(yMm * TwipsPerMm);
+    qsizetype j = 0;
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        QString line;
+        while (static_cast<float>(t.textWidth(line)) <= limit && j < chars.size())
+            line += chars[j++];
+        if (!line.isEmpty()) {
+            if (!preview)
+                y += 100.0f;
+            out.push_back({x, y, line});
+            y += static_cast<float>(t.lineHeight());
+        }
+    }
+    return out;
+}
+
+// Counts the measurements.
+class CountingTarget : public RecordingTarget {
+public:
+    int measured = 0;
+    double textWidth(const QString& s) override
+    {
+        ++measured;
+        return RecordingTarget::textWidth(s);
+    }
+};
+
+struct WrapCase {
+    const char* name;
+    QString text;
+    double twips; // wrap width
+    int measurements; // -1: not checked
+};
+
+// At 10 points a CJK character is 200 twips wide on the recording target, a Latin one 100.
+const std::vector<WrapCase> kWrapCases = {
+    {"fits exactly", QStringLiteral("甲乙丙丁"), 800, 1},
+    {"fits with room", QStringLiteral("北京市海淀区"), 2000, 1},
+    {"one character over", QStringLiteral("甲乙丙丁戊"), 800, -1},
+    {"one Latin character over", QStringLiteral("甲乙丙丁a"), 800, -1},
+    {"wraps twice", QStringLiteral("甲乙丙丁戊己庚辛壬癸子丑"), 800, -1},
+    {"narrower than one character", QStringLiteral("甲乙丙"), 56.7, -1},
+    {"narrower than a Latin character", QStringLiteral("ab甲c"), 50, -1},
+    {"mixed Latin and digits", QStringLiteral("Room 1203, 北京市朝阳区建国路88号SOHO现代城"), 1500, -1},
+    {"outside the BMP", QString::fromUtf8("𠀀𠀁𠀂甲乙"), 500, -1},
+    {"a blank at the edge", QStringLiteral("甲乙丙 丁戊己"), 700, -1},
+    {"one character", QStringLiteral("甲"), 100, 1},
+};
+
+TEST(PrintField, WrapsAsTheCharacterLoopDid)
+{
+    for (const WrapCase& c : kWrapCases) {
+        for (bool preview : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (preview ? " preview" : " printer"));
+            const double wrapMm = c.twips / TwipsPerMm;
+            CountingTarget t;
+            EXPECT_TRUE(PrintField(t, QStringLiteral("20"), QStringLiteral("10"), 0, 0, c.text, QStringLiteral("宋体"),
+                                   QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"), 0,
+                                   QString::number(wrapMm, 'g', 17), preview));
+            if (c.measurements >= 0)
+                EXPECT_EQ(t.measured, c.measurements);
+            RecordingTarget ref;
+            ref.setFont(QStringLiteral("宋体"), 10, false, false);
+            const auto expected = referenceWrap(ref, 20, 10, c.text, wrapMm, preview);
+            ASSERT_EQ(t.items.size(), static_cast<qsizetype>(expected.size()));
+            for (size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_DOUBLE_EQ(t.items[i].x, expected[i].x) << i;
+                EXPECT_DOUBLE_EQ(t.items[i].y, expected[i].y) << i;
+                EXPECT_EQ(t.items[i].text, expected[i].text) << i;
+            }
+        }
+    }
+}
+
+// The split into characters is the boundary finder's, also for the texts it takes a short cut on.
+TEST(PrintField, GraphemesAreTheBoundaryFindersCharacters)
+{
+    QString simple;
+    for (char16_t c = 0x20; c <= 0x7E; ++c)
+        simple += QChar(c);
+    for (char16_t c = 0x3000; c <= 0x303F; ++c)
+        simple += QChar(c);
+    for (char16_t c = 0x4E00; c <= 0x9FFF; c += 7)
+        simple += QChar(c);
+    for (char16_t c = 0xFF01; c <= 0xFF5E; ++c)
+        simple += QChar(c);
+    const QStringList texts = {simple, QStringLiteral("e\u0301t\u00e9"), QStringLiteral("a\r\nb"),
+                               QString::fromUtf8("𠀀甲"), QStringLiteral("葛\U000E0100山"), QStringLiteral("한국어"),
+                               QStringLiteral("\u302A甲\u3099"), QString()};
+    for (const QString& text : texts) {
+        QStringList expected;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        qsizetype start = 0;
+        while (finder.toNextBoundary() > 0) {
+            expected << text.mid(start, finder.position() - start);
+            start = finder.position();
+        }
+        EXPECT_EQ(Graphemes(text), expected) << text.toStdString();
+        QList<qsizetype> bounds{0};
+        for (const QString& g : expected)
+            bounds << bounds.back() + g.size();
+        EXPECT_EQ(GraphemeBounds(text), bounds) << text.toStdString();
     }
 }
 
@@ -172,6 +287,45 @@ TEST(PainterTarget, PlacesTheTopOfTheLineAndKeepsTheFontSize)
     // Two CJK characters of 12 points are about 480 twips wide on this device.
     target.setFont(QStringLiteral("宋体"), 12, false, false);
     EXPECT_NEAR(target.textWidth(QStringLiteral("北京")), 480.0, 5.0);
+}
+
+// Draws through a PainterTarget and keeps the lines asked for.
+class LineKeeper : public PrintTarget {
+public:
+    explicit LineKeeper(PainterTarget& t) : target(t) {}
+    void setFont(const QString& n, double s, bool b, bool i) override { target.setFont(n, s, b, i); }
+    double textWidth(const QString& s) override { return target.textWidth(s); }
+    double lineHeight() override { return target.lineHeight(); }
+    void drawText(double x, double y, const QString& s) override
+    {
+        lines << s;
+        target.drawText(x, y, s);
+    }
+    PainterTarget& target;
+    QStringList lines;
+};
+
+// Real font metrics (kerning, Latin beside CJK): the same lines as the character loop.
+TEST(PainterTarget, WrapsAsTheCharacterLoopDid)
+{
+    TwipDevice device;
+    QPainter painter(&device);
+    PainterTarget target(&painter, &device);
+    for (const WrapCase& c : kWrapCases) {
+        SCOPED_TRACE(c.name);
+        const double wrapMm = c.twips * 1.2 / TwipsPerMm; // 12 points, scaled from the 10-point table
+        LineKeeper keeper(target);
+        PrintField(keeper, QStringLiteral("20"), QStringLiteral("10"), 0, 0, c.text, QStringLiteral("宋体"),
+                   QStringLiteral("12"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"), 0,
+                   QString::number(wrapMm, 'g', 17), false);
+        target.setFont(QStringLiteral("宋体"), 12, false, false);
+        QStringList expected;
+        for (const Drawn& d : referenceWrap(target, 20, 10, c.text, wrapMm, false))
+            expected << d.text;
+        EXPECT_EQ(keeper.lines.join(u'|').toStdString(), expected.join(u'|').toStdString());
+        EXPECT_FALSE(keeper.lines.isEmpty());
+    }
+    painter.end();
 }
 
 } // namespace

@@ -186,3 +186,87 @@ TEST_F(RecordsetTest, NoCurrentRowIsAnError)
 }
 
 } // namespace
+
+// Mixed Chinese, Latin, digits, case, blanks, empty and Null texts in every sorted column: the
+// recordset's order is the pinyin collation's (Null first, equal texts by id), and the order of
+// the company column is pinned as a literal.
+TEST(RecordsetSortTest, MixedTextsKeepTheCollationOrder)
+{
+    const QList<QVariant> texts = {
+        QStringLiteral("张三"),  QStringLiteral("abc"),    QStringLiteral("ABC"),    QVariant(),
+        QStringLiteral(""),      QStringLiteral("10号"),   QStringLiteral("9号"),    QStringLiteral("重庆"),
+        QStringLiteral("长安"),  QStringLiteral("北京abc"), QStringLiteral("北京"),   QStringLiteral(" 北京"),
+        QStringLiteral("Éclair"), QStringLiteral("eclair"), QStringLiteral("１２３"), QStringLiteral("123"),
+        QStringLiteral("张三"),  QStringLiteral("章三"),   QStringLiteral("𠀀字"),   QStringLiteral("-"),
+        QStringLiteral("阿"),    QStringLiteral("Zebra"),  QVariant(),               QStringLiteral("王五"),
+    };
+    DatabaseFixture fx;
+    auto db = fx.open();
+    // Each column gets the texts in another order, so ties between columns do not line up.
+    const int n = static_cast<int>(texts.size());
+    for (int i = 0; i < n; ++i) {
+        QVariantList row;
+        for (int c = 0; c < 7; ++c)
+            row << texts[(i * (c + 1) * 5 + c) % n];
+        DatabaseFixture::addAddress(*db, row);
+    }
+    const char* captions[] = {"单位", "姓名", "电话", "邮编", "地址", "城市"};
+    for (const char* caption : captions) {
+        SCOPED_TRACE(caption);
+        AddressRecordset rs(db, 1, QString::fromUtf8(caption));
+        QList<qint64> expected;
+        for (const auto& row : db->query(QStringLiteral("SELECT id FROM post ORDER BY ") + rs.orderBy()
+                                         + QStringLiteral(" COLLATE zh_CN, id"))
+                                   .rows)
+            expected << row.value(0).toLongLong();
+        QList<qint64> got;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            got << rs.id();
+        EXPECT_EQ(got, expected);
+        // Re-reading gives the same order.
+        rs.requery();
+        QList<qint64> again;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            again << rs.id();
+        EXPECT_EQ(again, expected);
+    }
+    AddressRecordset rs(db, 1, QStringLiteral("单位"));
+    QStringList units;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        units << (rs.value(PostColumn::Unit).isValid() ? rs.text(PostColumn::Unit) : QStringLiteral("<null>"));
+    EXPECT_EQ(units.join(u'|').toStdString(), "<null>|<null>|| 北京|-|10号|123|１２３|9号|阿|北京|北京abc|重庆|王五|张三|张三|章三|长安|𠀀字|ABC|abc|Éclair|eclair|Zebra");
+}
+
+// A book large enough to be keyed and sorted in parts: still exactly the collation's order.
+TEST(RecordsetSortTest, LargeBookKeepsTheCollationOrder)
+{
+    const QStringList parts = {QStringLiteral("张"), QStringLiteral("章"), QStringLiteral("长"), QStringLiteral("a"),
+                               QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("１"), QStringLiteral(" "),
+                               QStringLiteral("北京"), QStringLiteral("é"), QStringLiteral("E"), QStringLiteral("-")};
+    DatabaseFixture fx;
+    auto db = fx.open();
+    {
+        Database::Transaction tx(*db);
+        quint32 r = 12345;
+        for (int i = 0; i < 30000; ++i) {
+            QString text;
+            r = r * 1103515245u + 12345u;
+            const int len = static_cast<int>((r >> 16) % 4);
+            for (int k = 0; k < len; ++k) {
+                r = r * 1103515245u + 12345u;
+                text += parts[static_cast<int>((r >> 16) % parts.size())];
+            }
+            const QVariant v = (r >> 8) % 50 == 0 ? QVariant() : QVariant(text);
+            DatabaseFixture::addAddress(*db, {v, v, v, v, v, v, v});
+        }
+        tx.commit();
+    }
+    AddressRecordset rs(db, 1, QStringLiteral("单位"));
+    QList<qint64> expected;
+    for (const auto& row : db->query(QStringLiteral("SELECT id FROM post ORDER BY post_unit COLLATE zh_CN, id")).rows)
+        expected << row.value(0).toLongLong();
+    QList<qint64> got;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        got << rs.id();
+    EXPECT_EQ(got, expected);
+}

@@ -1,7 +1,7 @@
 // controlpad: a developer's workbench that shows one control live beside its property pages
 // and loads and saves the control's saved property set as a file.
 //
-//   controlpad [flatbutton|imagelist|toolbar] [page number] [saved set file]
+//   controlpad [flatbutton|imagelist|toolbar|download] [page number] [saved set file]
 
 #include "controls/ButtonProperty.h"
 #include "controls/FlatButton.h"
@@ -16,6 +16,9 @@
 #include "toolbar/ovkToolbar.h"
 #include "toolbar/ppgTBButtons.h"
 #include "toolbar/ppgTBGeneral.h"
+#include "updater/DL_PropertyPage.h"
+#include "updater/DL_proxy.h"
+#include "updater/DownLoad.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,7 +40,7 @@ namespace {
 const QString kSetFilter = QStringLiteral("属性集 (*.bag;*.props)|*.bag;*.props|文本属性集 (*.bag)|*.bag|"
                                           "属性集 (*.props)|*.props|所有文件 (*.*)|*.*");
 
-enum Kind { FlatButtonKind, ImageListKind, ToolbarKind };
+enum Kind { FlatButtonKind, ImageListKind, ToolbarKind, DownloadKind };
 
 // The image list has no face of its own: its images with their positions and keys.
 class ImageListView : public QWidget {
@@ -75,6 +78,65 @@ private:
     orbxImageList* m_list;
 };
 
+// The download control has no face at run time: its design-time box and its properties.
+class DownLoadView : public QWidget {
+public:
+    DownLoadView(DownLoad* control, QWidget* parent) : QWidget(parent), m_control(control)
+    {
+        setMinimumSize(260, 120);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().base());
+        // The control's own size: 480 x 480 twips.
+        const QRect box(12, 12, 32, 32);
+        p.fillRect(box, palette().button());
+        p.setPen(palette().text().color());
+        p.drawRect(box.adjusted(0, 0, -1, -1));
+        const QPoint c = box.center();
+        p.drawLine(c.x(), box.top() + 6, c.x(), box.bottom() - 8);
+        p.drawLine(c.x() - 6, box.bottom() - 14, c.x(), box.bottom() - 8);
+        p.drawLine(c.x() + 6, box.bottom() - 14, c.x(), box.bottom() - 8);
+        p.drawLine(box.left() + 7, box.bottom() - 5, box.right() - 7, box.bottom() - 5);
+        p.drawText(QPoint(box.right() + 10, box.center().y() + fontMetrics().ascent() / 2),
+                   QStringLiteral("DownLoad1"));
+
+        const DownLoad& d = *m_control;
+        auto yesNo = [](bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); };
+        const QList<std::pair<QString, QString>> rows = {
+            {QStringLiteral("URL"), d.URL()},
+            {QStringLiteral("SaveLocation"), d.SaveLocation()},
+            {QStringLiteral("CHUNK"), QString::number(d.CHUNK())},
+            {QStringLiteral("KeepType"), yesNo(d.KeepType())},
+            {QStringLiteral("OnlineCheck"), yesNo(d.OnlineCheck())},
+            {QStringLiteral("PromptOverwrite"), yesNo(d.PromptOverwrite())},
+            {QStringLiteral("ROLLBACK"), QString::number(d.ROLLBACK())},
+            {QStringLiteral("CProxy"), yesNo(d.CProxy())},
+            {QStringLiteral("CProxyUrl"), d.CProxyUrl()},
+            {QStringLiteral("CProxyPort"), d.CProxyPort()},
+            {QStringLiteral("CUserName"), d.CUserName()},
+            {QStringLiteral("CPassWord"), d.CPassWord().isEmpty() ? QString() : QStringLiteral("******")},
+        };
+        int nameWidth = 0;
+        for (const auto& row : rows)
+            nameWidth = qMax(nameWidth, fontMetrics().horizontalAdvance(row.first));
+        const int line = fontMetrics().height() + 2;
+        int y = box.bottom() + 16 + fontMetrics().ascent();
+        for (const auto& row : rows) {
+            p.drawText(QPoint(12, y), row.first);
+            p.drawText(QPoint(12 + nameWidth + 16, y),
+                       fontMetrics().elidedText(row.second, Qt::ElideMiddle, qMax(40, width() - nameWidth - 40)));
+            y += line;
+        }
+    }
+
+private:
+    DownLoad* m_control;
+};
+
 class ControlPad : public QWidget {
 public:
     ControlPad()
@@ -82,7 +144,7 @@ public:
         setWindowTitle(QStringLiteral("控件工作台"));
         m_choice = new QComboBox(this);
         m_choice->addItems({QStringLiteral("FlatButton 平面按钮"), QStringLiteral("orbxImageList 图像列表"),
-                            QStringLiteral("ovkToolbar 工具栏")});
+                            QStringLiteral("ovkToolbar 工具栏"), QStringLiteral("DownLoad 下载控件")});
         auto* load = new QPushButton(QStringLiteral("载入属性集..."), this);
         auto* save = new QPushButton(QStringLiteral("保存属性集..."), this);
         m_fileLabel = new QLabel(this);
@@ -163,6 +225,16 @@ public:
             toolbar->show();
             m_control = toolbar;
             pages << new ppgTBGeneral << new ppgTBButtons;
+            break;
+        }
+        case DownloadKind: {
+            auto* download = new DownLoad(m_stage);
+            if (fromSet)
+                download->ReadProperties(bag);
+            m_view = new DownLoadView(download, m_stage);
+            m_stageLayout->addWidget(m_view, 1);
+            m_control = download;
+            pages << new DL_PropertyPage << new DL_proxy;
             break;
         }
         }
@@ -254,6 +326,8 @@ private:
             list->WriteProperties(bag);
         else if (auto* toolbar = qobject_cast<ovkToolbar*>(m_control))
             toolbar->WriteProperties(bag);
+        else if (auto* download = qobject_cast<DownLoad*>(m_control))
+            download->WriteProperties(bag);
         // The text form (.bag, as the main window's toolbar is shipped) holds no picture maps.
         const bool asText = QFileInfo(path).suffix().compare(QLatin1String("bag"), Qt::CaseInsensitive) == 0;
         if (asText) {
@@ -299,6 +373,7 @@ int main(int argc, char** argv)
         const QString name = args.first().toLower();
         kind = name == QLatin1String("imagelist") ? ImageListKind
             : name == QLatin1String("toolbar")    ? ToolbarKind
+            : name == QLatin1String("download")   ? DownloadKind
                                                   : FlatButtonKind;
     }
     ControlPad pad;

@@ -140,7 +140,7 @@ void DownLoad::sendRequest(const QByteArray& range)
     m_headersSeen = false;
     m_reply = m_nam->get(request);
     // A few chunks at most wait in memory; a pause holds the server back.
-    m_reply->setReadBufferSize(qMax<qint64>(16 * m_chunk, 16384));
+    m_reply->setReadBufferSize(qMax<qint64>(16 * qint64(m_chunk), 16384));
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &DownLoad::onMetaData);
     connect(m_reply, &QNetworkReply::readyRead, this, [this] {
         touchWatchdog();
@@ -496,7 +496,8 @@ void DownLoad::pump()
         }
         if (m_reply->bytesAvailable() <= 0)
             break;
-        const QByteArray chunk = m_reply->read(m_chunk);
+        // What has arrived, at most a chunk: a large CHUNK reserves no memory ahead.
+        const QByteArray chunk = m_reply->read(qMin<qint64>(m_chunk, m_reply->bytesAvailable()));
         if (chunk.isEmpty())
             break;
         if (m_file.write(chunk) != chunk.size()) {

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class PropertyBag;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QWidget;
@@ -63,6 +64,11 @@ public:
     void setCHUNK(int bytes) { m_chunk = bytes > 0 ? bytes : 1024; }
     QString SaveLocation() const { return m_saveLocation; }
     void setSaveLocation(const QString& path) { m_saveLocation = path; }
+
+    // The saved property set: the proxy, the three switches, URL, CHUNK and SaveLocation; the
+    // proxy's user name and password and ROLLBACK are not kept.
+    void ReadProperties(const PropertyBag& bag);
+    void WriteProperties(PropertyBag& bag) const;
 
     // True from the start of an operation until its `finished`.
     bool isBusy() const { return m_op != Op::None; }

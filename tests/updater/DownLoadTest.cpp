@@ -14,6 +14,9 @@
 
 #include <functional>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray randomBytes(int n)
@@ -434,6 +437,28 @@ TEST_F(DownLoadTest, OfflineMachineStopsBeforeAnyRequest)
     EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("你没有正确连接到因特网!\n下载被中止!")});
     EXPECT_FALSE(d.Connected());
     EXPECT_TRUE(server.requests.isEmpty());
+}
+
+// A large CHUNK (a page lets one type up to 2^31 - 1) reads what has arrived, never reserving
+// the whole chunk: with the address space held to 512 MiB above its use, the file still arrives.
+TEST_F(DownLoadTest, AHugeChunkReservesNoMemoryAhead)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QByteArray body = randomBytes(5000);
+    server.route("/f.bin", body);
+    d.setCHUNK(INT_MAX);
+    const auto fetchCapped = [&] {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        const bool opened = statm.open(QIODevice::ReadOnly);
+        const qint64 pages = opened ? statm.readAll().split(' ').value(0).toLongLong() : 0;
+        const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(512) << 20);
+        const rlimit cap{limit, limit};
+        if (pages <= 0 || setrlimit(RLIMIT_AS, &cap) != 0)
+            std::_Exit(2);
+        const bool whole = fetch(server.url(QStringLiteral("/f.bin"))) && readFile(target()) == body;
+        std::_Exit(whole ? 0 : 1);
+    };
+    EXPECT_EXIT(fetchCapped(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -298,7 +298,8 @@ private:
 
     void loadSet()
     {
-        Dialogs::PickRequest request;
+        FileRequest request;
+        request.mustExist = true;
         request.title = QStringLiteral("载入属性集");
         request.filter = kSetFilter;
         const QStringList files = Dialogs::instance().pickFiles(this, request);
@@ -310,8 +311,9 @@ private:
     {
         if (!m_control)
             return;
-        Dialogs::PickRequest request;
-        request.mode = Dialogs::PickRequest::Save;
+        FileRequest request;
+        request.mode = FileRequest::Save;
+        request.confirmOverwrite = true;
         request.title = QStringLiteral("保存属性集");
         request.filter = kSetFilter;
         request.defaultSuffix = QStringLiteral("bag");

@@ -9,8 +9,9 @@ namespace mCommonDialog {
 QStringList ShowOpen(QWidget* owner, const QString& title, const QString& filter, const QString& defaultExt,
                      bool multiple)
 {
-    Dialogs::PickRequest request;
-    request.mode = multiple ? Dialogs::PickRequest::OpenMany : Dialogs::PickRequest::Open;
+    FileRequest request;
+    request.mode = multiple ? FileRequest::OpenMany : FileRequest::Open;
+    request.mustExist = true;
     request.title = title;
     request.filter = filter;
     request.defaultSuffix = defaultExt;

@@ -141,38 +141,6 @@ QString QtDialogs::browseFolder(QWidget* parent, const QString& prompt, const QS
     return QFileDialog::getExistingDirectory(parent, prompt, initialFolder);
 }
 
-QString QtDialogs::chooseFile(QWidget* parent, bool save, const FileRequest& request)
-{
-    QFileDialog dialog(parent, request.title, request.folder, qtFilter(request.filter));
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(!save && request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
-    QString suffix = request.defaultSuffix;
-    while (suffix.startsWith(QLatin1Char('.')))
-        suffix.remove(0, 1);
-    dialog.setDefaultSuffix(suffix);
-    const QStringList filters = dialog.nameFilters();
-    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
-        dialog.selectNameFilter(filters[request.filterIndex - 1]);
-    if (!request.fileName.isEmpty()) {
-        const QFileInfo info(request.fileName);
-        if (info.isAbsolute())
-            dialog.setDirectory(info.absolutePath());
-        dialog.selectFile(info.fileName());
-    }
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles().value(0);
-}
-
-std::optional<QColor> QtDialogs::chooseColor(QWidget* parent, const QColor& initial)
-{
-    const QColor chosen = QColorDialog::getColor(initial, parent);
-    if (!chosen.isValid())
-        return std::nullopt;
-    return chosen;
-}
-
 std::optional<QFont> QtDialogs::chooseFont(QWidget* parent, const QFont& initial)
 {
     bool ok = false;
@@ -188,27 +156,36 @@ bool QtDialogs::choosePrinter(QWidget* parent, QPrinter& printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
-QStringList QtDialogs::pickFiles(QWidget* parent, const PickRequest& request)
+QStringList QtDialogs::pickFiles(QWidget* parent, const FileRequest& request)
 {
-    QFileDialog dialog(parent, request.title, request.initialPath, qtFilter(request.filter));
-    dialog.setDefaultSuffix(request.defaultSuffix);
-    const QStringList filters = qtFilter(request.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    QFileDialog dialog(parent, request.title, request.folder, qtFilter(request.filter));
+    QString suffix = request.defaultSuffix;
+    while (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    dialog.setDefaultSuffix(suffix);
+    const QStringList filters = dialog.nameFilters();
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
-        dialog.selectNameFilter(filters.at(request.filterIndex - 1));
+        dialog.selectNameFilter(filters[request.filterIndex - 1]);
     switch (request.mode) {
-    case PickRequest::Open:
+    case FileRequest::Open:
         dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         break;
-    case PickRequest::OpenMany:
+    case FileRequest::OpenMany:
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         break;
-    case PickRequest::Save:
+    case FileRequest::Save:
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
         break;
+    }
+    if (!request.fileName.isEmpty()) {
+        const QFileInfo info(request.fileName);
+        if (info.isAbsolute())
+            dialog.setDirectory(info.absolutePath());
+        dialog.selectFile(info.fileName());
     }
     if (dialog.exec() != QDialog::Accepted)
         return {};
@@ -314,25 +291,6 @@ QString ScriptedDialogs::browseFolder(QWidget*, const QString& prompt, const QSt
     return nextFile();
 }
 
-QString ScriptedDialogs::chooseFile(QWidget*, bool save, const FileRequest& request)
-{
-    Shown s{save ? QStringLiteral("save") : QStringLiteral("open"), {}, request.title, 0, request.folder,
-            request.filter, request, {}};
-    shown << s;
-    if (onShow)
-        onShow(s);
-    return nextFile();
-}
-
-std::optional<QColor> ScriptedDialogs::chooseColor(QWidget*, const QColor& initial)
-{
-    Shown s{QStringLiteral("colour"), {}, {}, 0, {}, {}, {}, initial};
-    shown << s;
-    if (onShow)
-        onShow(s);
-    return colorAnswers.isEmpty() ? std::nullopt : colorAnswers.takeFirst();
-}
-
 std::optional<QFont> ScriptedDialogs::chooseFont(QWidget*, const QFont& initial)
 {
     Shown s{QStringLiteral("font"), {}, {}, 0, {}, {}, {}, initial};
@@ -351,10 +309,10 @@ bool ScriptedDialogs::choosePrinter(QWidget*, QPrinter& printer)
     return printerAnswers.isEmpty() ? false : printerAnswers.takeFirst();
 }
 
-QStringList ScriptedDialogs::pickFiles(QWidget*, const PickRequest& request)
+QStringList ScriptedDialogs::pickFiles(QWidget*, const FileRequest& request)
 {
-    const QString kind = request.mode == PickRequest::Save ? QStringLiteral("save") : QStringLiteral("open");
-    Shown s{kind, {}, request.title, 0, request.initialPath, request.filter, {}, {}};
+    const QString kind = request.mode == FileRequest::Save ? QStringLiteral("save") : QStringLiteral("open");
+    Shown s{kind, {}, request.title, 0, request.folder, request.filter, request, {}};
     shown << s;
     fileRequests << request;
     if (onShow)
@@ -368,10 +326,32 @@ QStringList ScriptedDialogs::pickFiles(QWidget*, const PickRequest& request)
 std::optional<quint32> ScriptedDialogs::pickColour(QWidget*, quint32 initial, std::array<quint32, 16>& customColours,
                                                    bool fullOpen)
 {
-    Shown s{QStringLiteral("colour"), {}, {}, 0, QString::number(initial), {}, {}, {}};
+    Shown s{QStringLiteral("colour"), {}, {}, 0, QString::number(initial), {}, {}, OleColor::toQColorOrBlack(initial)};
     shown << s;
     colourDialogs << ColourShown{initial, customColours, fullOpen};
     if (onShow)
         onShow(s);
     return colourAnswers.isEmpty() ? std::nullopt : colourAnswers.takeFirst();
+}
+
+QString Dialogs::chooseFile(QWidget* parent, bool save, FileRequest request)
+{
+    if (save)
+        request.mode = FileRequest::Save;
+    else if (request.mode == FileRequest::Save)
+        request.mode = FileRequest::Open;
+    return pickFiles(parent, request).value(0);
+}
+
+std::optional<QColor> Dialogs::chooseColor(QWidget* parent, const QColor& initial)
+{
+    static std::array<quint32, 16> custom = [] {
+        std::array<quint32, 16> white{};
+        white.fill(0xFFFFFFu);
+        return white;
+    }();
+    const std::optional<quint32> chosen = pickColour(parent, OleColor::fromQColor(initial), custom, true);
+    if (!chosen)
+        return std::nullopt;
+    return OleColor::toQColorOrBlack(*chosen);
 }

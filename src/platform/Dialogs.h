@@ -16,8 +16,10 @@ class QWidget;
 
 // What a file dialog opened with all its options is given.
 struct FileRequest {
+    enum Mode { Open, OpenMany, Save };
+    Mode mode = Open;
     QString title;
-    QString folder;         // the folder it opens in
+    QString folder;         // the folder it opens in (a file's path opens its folder on the file)
     QString fileName;       // the name it preselects (a path takes its own folder)
     QString filter;         // "description|pattern|..." as for openFile
     int filterIndex = 0;    // the filter shown first, from 1; 0 is the first
@@ -56,32 +58,21 @@ public:
     virtual QString saveFile(QWidget* parent, const QString& title, const QString& initialPath,
                              const QString& filter) = 0;
     virtual QString browseFolder(QWidget* parent, const QString& prompt, const QString& initialFolder) = 0;
-    // An open (save false) or save dialog with every option; "" when cancelled.
-    virtual QString chooseFile(QWidget* parent, bool save, const FileRequest& request) = 0;
-    // The colour and font dialogs; nullopt when cancelled.
-    virtual std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) = 0;
-    virtual std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) = 0;
-    // The print dialog on a printer, which takes the choices; false when cancelled.
-    virtual bool choosePrinter(QWidget* parent, QPrinter& printer) = 0;
-
-    // Pickers of the controls' property pages.
-    struct PickRequest {
-        enum Mode { Open, OpenMany, Save };
-        Mode mode = Open;
-        QString title;
-        QString initialPath;   // a folder or a file
-        QString filter;        // "description|pattern|..."
-        int filterIndex = 1;   // the filter shown first, 1-based
-        QString defaultSuffix; // without the dot
-        bool confirmOverwrite = true; // Save only
-        bool mustExist = true;        // Open only: false lets a new name through
-    };
-    // The chosen files (one unless OpenMany); empty when cancelled.
-    virtual QStringList pickFiles(QWidget* parent, const PickRequest& request) = 0;
+    // A file dialog with every option: the chosen files (one unless OpenMany); empty when
+    // cancelled.
+    virtual QStringList pickFiles(QWidget* parent, const FileRequest& request) = 0;
+    // An open (save false) or save dialog through pickFiles; "" when cancelled.
+    QString chooseFile(QWidget* parent, bool save, FileRequest request);
     // A colour dialog starting at `initial` (0x00BBGGRR) with sixteen custom colours, which keep
     // what the user leaves in them; nullopt when cancelled.
     virtual std::optional<quint32> pickColour(QWidget* parent, quint32 initial,
                                               std::array<quint32, 16>& customColours, bool fullOpen) = 0;
+    // The colour dialog through pickColour, with custom colours kept for the run.
+    std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial);
+    // The font dialog; nullopt when cancelled.
+    virtual std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) = 0;
+    // The print dialog on a printer, which takes the choices; false when cancelled.
+    virtual bool choosePrinter(QWidget* parent, QPrinter& printer) = 0;
 
     // The one instance the programs use; Qt dialogs unless replaced.
     static Dialogs& instance();
@@ -111,13 +102,11 @@ public:
     QString saveFile(QWidget* parent, const QString& title, const QString& initialPath,
                      const QString& filter) override;
     QString browseFolder(QWidget* parent, const QString& prompt, const QString& initialFolder) override;
-    QString chooseFile(QWidget* parent, bool save, const FileRequest& request) override;
-    std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
-    std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
-    bool choosePrinter(QWidget* parent, QPrinter& printer) override;
-    QStringList pickFiles(QWidget* parent, const PickRequest& request) override;
+    QStringList pickFiles(QWidget* parent, const FileRequest& request) override;
     std::optional<quint32> pickColour(QWidget* parent, quint32 initial, std::array<quint32, 16>& customColours,
                                       bool fullOpen) override;
+    std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
+    bool choosePrinter(QWidget* parent, QPrinter& printer) override;
 };
 
 // Dialogs for tests: records every call and answers from queues. With an empty queue a message
@@ -132,7 +121,7 @@ public:
         int style = 0;
         QString initial;
         QString filter;
-        FileRequest file;  // open and save through chooseFile
+        FileRequest file;  // open and save dialogs with every option (pickFiles)
         QVariant startValue; // the colour or font a colour or font dialog starts from
         int icon() const { return style & 0x70; }
         int buttons() const { return style & 0x0F; }
@@ -142,14 +131,13 @@ public:
     QList<int> messageAnswers;
     QList<std::optional<QString>> inputAnswers;
     QStringList fileAnswers;   // open, save and folder dialogs take answers from here
-    QList<std::optional<QColor>> colorAnswers;
     QList<std::optional<QFont>> fontAnswers;
     QList<bool> printerAnswers;
     std::function<void(const Shown&)> onShow; // runs while a dialog is "open"
-    // Pickers: each file request and colour dialog is kept here as well; a file request takes
-    // its answer from fileListAnswers, else from fileAnswers (one file); a colour dialog from
-    // colourAnswers (nullopt cancels; none left cancels too).
-    QList<PickRequest> fileRequests;
+    // Each file request and colour dialog is kept here as well; a file request takes its answer
+    // from fileListAnswers, else from fileAnswers (one file); a colour dialog from colourAnswers
+    // (nullopt cancels; none left cancels too).
+    QList<FileRequest> fileRequests;
     QList<QStringList> fileListAnswers;
     struct ColourShown {
         quint32 initial = 0;
@@ -172,13 +160,11 @@ public:
     QString saveFile(QWidget* parent, const QString& title, const QString& initialPath,
                      const QString& filter) override;
     QString browseFolder(QWidget* parent, const QString& prompt, const QString& initialFolder) override;
-    QString chooseFile(QWidget* parent, bool save, const FileRequest& request) override;
-    std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
-    std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
-    bool choosePrinter(QWidget* parent, QPrinter& printer) override;
-    QStringList pickFiles(QWidget* parent, const PickRequest& request) override;
+    QStringList pickFiles(QWidget* parent, const FileRequest& request) override;
     std::optional<quint32> pickColour(QWidget* parent, quint32 initial, std::array<quint32, 16>& customColours,
                                       bool fullOpen) override;
+    std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
+    bool choosePrinter(QWidget* parent, QPrinter& printer) override;
 
 private:
     QString nextFile();

@@ -31,25 +31,27 @@ QString ShowFileDialog(QWidget* owner, const QString& Title, const QString& Filt
     if (FileName.size() > 257)
         RuntimeError::raise(5, errorSource(QStringLiteral("ShowFileDialog")));
 
-    Dialogs::PickRequest request;
+    FileRequest request;
     request.title = Title;
     request.filter = Filter;
     request.filterIndex = FilterIndex;
     request.defaultSuffix = DefExt;
     const QString folder = InitDir.isEmpty() ? QDir::currentPath() : InitDir;
-    request.initialPath = FileName.isEmpty() ? folder : QDir(folder).filePath(FileName);
+    request.folder = folder;
+    request.fileName = FileName;
     switch (Mode) {
     case 2:
     case 3:
-        request.mode = Dialogs::PickRequest::Save;
+        request.mode = FileRequest::Save;
         request.confirmOverwrite = Mode == 2;
         break;
     case 4:
-        request.mode = Dialogs::PickRequest::Open;
+        request.mode = FileRequest::Open;
         request.mustExist = false;
         break;
     default:
-        request.mode = Dialogs::PickRequest::Open;
+        request.mode = FileRequest::Open;
+        request.mustExist = true;
         break;
     }
 
@@ -66,7 +68,7 @@ QString ShowFileDialog(QWidget* owner, const QString& Title, const QString& Filt
             MsgBox::YesNo | MsgBox::Exclamation, Title);
         if (answer == MsgBox::Yes)
             return path;
-        request.initialPath = path;
+        request.fileName = path;
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/OleColor.h"
 #include "ErrorOf.h"
 #include "TempProgramFolder.h"
 #include "controls/CdlgEx.h"
@@ -115,7 +116,7 @@ TEST(CdlgEx, ColourRoundTripsAsBgrAndCancelErrorRaises)
     ScriptedDialogs& d = folder.dialogs();
     CdlgEx dlg;
     dlg.setRGBResult(0x0000FF); // red in the low byte
-    d.colorAnswers << QColor(0, 0, 255);
+    d.colourAnswers << OleColor::fromQColor(QColor(0, 0, 255));
     EXPECT_TRUE(dlg.ShowColor());
     EXPECT_EQ(d.shown.last().startValue.value<QColor>(), QColor(255, 0, 0));
     EXPECT_EQ(dlg.RGBResult(), 0xFF0000);

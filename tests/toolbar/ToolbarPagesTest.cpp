@@ -318,13 +318,13 @@ TEST(FileDialog, ModesChooseTheDialogAndItsPrompts)
     ScriptedDialogs& dialogs = folder.dialogs();
     struct Case {
         int mode;
-        Dialogs::PickRequest::Mode kind;
+        FileRequest::Mode kind;
         bool confirmOverwrite;
         bool mustExist;
     };
-    for (const Case& c : {Case{2, Dialogs::PickRequest::Save, true, true}, Case{3, Dialogs::PickRequest::Save, false, true},
-                          Case{4, Dialogs::PickRequest::Open, true, false}, Case{1, Dialogs::PickRequest::Open, true, true},
-                          Case{0, Dialogs::PickRequest::Open, true, true}}) {
+    for (const Case& c : {Case{2, FileRequest::Save, true, true}, Case{3, FileRequest::Save, false, true},
+                          Case{4, FileRequest::Open, true, false}, Case{1, FileRequest::Open, true, true},
+                          Case{0, FileRequest::Open, true, true}}) {
         dialogs.fileRequests.clear();
         dialogs.fileAnswers = {folder.file(QStringLiteral("option.ini")) + QStringLiteral("  ")};
         folder.write(QStringLiteral("option.ini"), "x");
@@ -332,13 +332,13 @@ TEST(FileDialog, ModesChooseTheDialogAndItsPrompts)
                                                            QString(), folder.path(), QStringLiteral("BMP"), c.mode);
         EXPECT_EQ(got, folder.file(QStringLiteral("option.ini"))) << c.mode;
         ASSERT_EQ(dialogs.fileRequests.size(), 1);
-        const Dialogs::PickRequest& r = dialogs.fileRequests[0];
+        const FileRequest& r = dialogs.fileRequests[0];
         EXPECT_EQ(r.mode, c.kind) << c.mode;
-        if (c.kind == Dialogs::PickRequest::Save)
+        if (c.kind == FileRequest::Save)
             EXPECT_EQ(r.confirmOverwrite, c.confirmOverwrite) << c.mode;
         else
             EXPECT_EQ(r.mustExist, c.mustExist) << c.mode;
-        EXPECT_EQ(r.initialPath, folder.path());
+        EXPECT_EQ(r.folder, folder.path());
         EXPECT_EQ(r.defaultSuffix, QStringLiteral("BMP"));
     }
     EXPECT_EQ(dialogs.messageCount(), 0);
@@ -357,7 +357,7 @@ TEST(FileDialog, OpeningANewNameAsksWhetherToCreateIt)
               fresh);
     EXPECT_EQ(dialogs.messageCount(), 2);
     EXPECT_EQ(dialogs.fileRequests.size(), 2);
-    EXPECT_EQ(dialogs.fileRequests[0].initialPath, QDir::currentPath());
+    EXPECT_EQ(dialogs.fileRequests[0].folder, QDir::currentPath());
 
     // Cancelled: empty, quietly.
     dialogs.shown.clear();

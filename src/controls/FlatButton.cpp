@@ -50,6 +50,15 @@ void guarded(QWidget* w, F&& f)
 
 // ---------------------------------------------------------------------------------------------
 
+FlatButton* FlatButton::create(QWidget* parent, const char* objectName, const QString& caption)
+{
+    auto* b = new FlatButton(parent);
+    b->setObjectName(QString::fromLatin1(objectName));
+    b->setCaption(caption);
+    b->setEnabled(true);
+    return b;
+}
+
 FlatButton::FlatButton(QWidget* parent, const Ambient& ambient)
     : QWidget(parent), m_ambient(ambient)
 {

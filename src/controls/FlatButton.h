@@ -32,6 +32,8 @@ public:
     // A new instance: the defaults of a freshly placed button; the caption is the host's
     // display name for it.
     explicit FlatButton(QWidget* parent = nullptr, const Ambient& ambient = {});
+    // A dialog's button: named (its object name), captioned and enabled; the caller places it.
+    static FlatButton* create(QWidget* parent, const char* objectName, const QString& caption);
     ~FlatButton() override;
 
     QString caption() const { return m_caption; }

@@ -5,6 +5,11 @@
 namespace Twips {
 // The fixed scale of a 96-dpi screen, for sizes that must not follow the screen.
 constexpr int kFixedPerPixel = 15;
+// Twips of a fixed-size window's design to pixels.
+constexpr int px(int twips)
+{
+    return twips / kFixedPerPixel;
+}
 
 // The scale of a device's logical resolution across and down (the fixed scale when it has none).
 inline double perPixelX(const QPaintDevice& device)

@@ -76,10 +76,7 @@ QString offsetCharacters(const QString& current, const QString& incoming)
 
 FlatButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& r)
 {
-    auto* b = new FlatButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setCaption(caption);
-    b->setEnabled(true);
+    auto* b = FlatButton::create(parent, name, caption);
     b->setGeometry(r);
     return b;
 }

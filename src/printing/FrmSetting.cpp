@@ -88,10 +88,7 @@ QCheckBox* check(QWidget* parent, const char* name, const QString& caption, cons
 
 FlatButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& r)
 {
-    auto* b = new FlatButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setCaption(caption);
-    b->setEnabled(true);
+    auto* b = FlatButton::create(parent, name, caption);
     b->setGeometry(r);
     return b;
 }

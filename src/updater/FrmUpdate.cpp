@@ -5,6 +5,7 @@
 #include "ProxySettings.h"
 #include "BuildInfo.h"
 #include "controls/FlatButton.h"
+#include "platform/Twips.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/InstanceChannel.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr int px(int twips) { return twips / 15; }
+using Twips::px;
 constexpr int Entries = 10;
 constexpr qint64 VersionFileCap = 64 * 1024;
 constexpr qint64 DefaultMaxFileSize = 256LL * 1024 * 1024;

@@ -2,6 +2,7 @@
 
 #include "ProxySettings.h"
 #include "controls/FlatButton.h"
+#include "platform/Twips.h"
 #include "platform/Dialogs.h"
 
 #include <QCheckBox>
@@ -10,7 +11,7 @@
 
 namespace {
 // Twips to pixels.
-constexpr int px(int twips) { return twips / 15; }
+using Twips::px;
 
 QLineEdit* box(QWidget* parent, const char* name, int top)
 {

@@ -3,6 +3,7 @@
 #include "Artwork.h"
 #include "PrintCommands.h"
 #include "controls/FlatButton.h"
+#include "platform/Twips.h"
 #include "platform/Dialogs.h"
 #include "platform/GuardedCall.h"
 #include "platform/RuntimeError.h"
@@ -23,10 +24,7 @@
 #include <QTableView>
 
 namespace {
-constexpr int px(int twips)
-{
-    return twips / 15;
-}
+using Twips::px;
 
 const char* const kProvinces[] = {"北京", "上海", "天津", "重庆", "香港", "澳门", "台湾", "安徽", "福建",
                                   "甘肃", "广东", "广西", "贵州", "海南", "河北", "河南", "黑龙江", "湖北",
@@ -36,9 +34,7 @@ const char* const kContinents[] = {"亚洲", "美洲", "欧洲", "非洲", "大�
 
 FlatButton* makeButton(QWidget* parent, const char* name, const QString& caption, int left, int top, int width)
 {
-    auto* b = new FlatButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setCaption(caption);
+    auto* b = FlatButton::create(parent, name, caption);
     b->setGeometry(px(left), px(top), px(width), px(375));
     return b;
 }

@@ -5,6 +5,7 @@
 #include "ModalWindows.h"
 #include "PrintCommands.h"
 #include "controls/FlatButton.h"
+#include "platform/Twips.h"
 #include "platform/Dialogs.h"
 #include "platform/GuardedCall.h"
 #include "platform/RuntimeError.h"
@@ -29,10 +30,7 @@
 #include <algorithm>
 
 namespace {
-constexpr int px(int twips)
-{
-    return twips / 15;
-}
+using Twips::px;
 
 constexpr int BoxHeight = 285;
 constexpr int FrameLeft = 120, FrameTop = 420, FrameWidth = 6600;
@@ -67,9 +65,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int le
 
 FlatButton* makeButton(QWidget* parent, const char* name, const QString& caption, int left, int top, int width)
 {
-    auto* b = new FlatButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setCaption(caption);
+    auto* b = FlatButton::create(parent, name, caption);
     b->setGeometry(px(left), px(top), px(width), px(ButtonHeight));
     return b;
 }

@@ -2,6 +2,7 @@
 
 #include "Artwork.h"
 #include "controls/FlatButton.h"
+#include "platform/Twips.h"
 #include "platform/GuardedCall.h"
 #include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
@@ -18,11 +19,7 @@
 #include <algorithm>
 
 namespace {
-// Twips of the design to pixels.
-constexpr int px(int twips)
-{
-    return twips / 15;
-}
+using Twips::px;
 
 // Where the boxes stand in the frame (twips) and where the frame and the buttons stand.
 constexpr int FrameLeft = 120, FrameTop = 60, FrameWidth = 4335, FrameHeight = 2415;
@@ -51,9 +48,7 @@ const BoxInfo kBoxes[6] = {
 
 FlatButton* makeButton(QWidget* parent, const char* name, const QString& caption, int top)
 {
-    auto* b = new FlatButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setCaption(caption);
+    auto* b = FlatButton::create(parent, name, caption);
     b->setGeometry(px(ButtonLeft), px(top), px(ButtonWidth), px(ButtonHeight));
     return b;
 }

@@ -52,9 +52,7 @@ void notice(QWidget* parent, const QString& text)
 
 FlatButton* makeButton(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* b = new FlatButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setCaption(caption);
+    auto* b = FlatButton::create(parent, name, caption);
     b->setFixedSize(82, 25);
     return b;
 }

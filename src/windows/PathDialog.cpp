@@ -11,10 +11,7 @@
 namespace {
 FlatButton* makeButton(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* b = new FlatButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setCaption(caption);
-    b->setEnabled(true);
+    auto* b = FlatButton::create(parent, name, caption);
     b->setFixedSize(1095 / 15, 375 / 15);
     return b;
 }

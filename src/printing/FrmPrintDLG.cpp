@@ -1,4 +1,5 @@
 #include "FrmPrintDLG.h"
+#include "MillimetreText.h"
 
 #include "AppPrinter.h"
 
@@ -57,22 +58,6 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QRec
     return l;
 }
 
-// The characters of incoming that the offset boxes take after current: digits and "-", and
-// "." while the box holds none.
-QString offsetCharacters(const QString& current, const QString& incoming)
-{
-    QString out;
-    bool point = current.contains(QLatin1Char('.'));
-    for (const QChar c : incoming) {
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-')) {
-            out += c;
-        } else if (c == QLatin1Char('.') && !point) {
-            out += c;
-            point = true;
-        }
-    }
-    return out;
-}
 
 FlatButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& r)
 {
@@ -267,7 +252,7 @@ bool FrmPrintDLG::eventFilter(QObject* watched, QEvent* event)
         auto* im = static_cast<QInputMethodEvent*>(event);
         if (im->commitString().isEmpty())
             return false;
-        const QString accepted = offsetCharacters(box->text(), im->commitString());
+        const QString accepted = millimetreCharacters(box->text(), im->commitString());
         if (!accepted.isEmpty())
             box->insert(accepted);
         return true;

@@ -1,4 +1,5 @@
 #include "FrmSetting.h"
+#include "MillimetreText.h"
 
 #include "ModPreviewPrint.h"
 #include "PrintField.h"
@@ -176,17 +177,7 @@ QStringList FrmSetting::RowTexts(int kind)
 
 QString FrmSetting::FilterMillimetres(const QString& current, const QString& typed)
 {
-    QString out;
-    bool point = current.contains(QLatin1Char('.'));
-    for (const QChar c : typed) {
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-')) {
-            out += c;
-        } else if (c == QLatin1Char('.') && !point) {
-            out += c;
-            point = true;
-        }
-    }
-    return out;
+    return millimetreCharacters(current, typed);
 }
 
 // ---------------------------------------------------------------- building

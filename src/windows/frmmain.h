@@ -81,6 +81,9 @@ public:
     void ViewRecord();
     void EditRecord();
     void AddRecord();
+    // When the last click hit an item: deletes the selected addresses after one question, then
+    // lists the whole book again in the load-time order.
+    void DeleteSelected();
 
     void CollectAll();
     void PrintSelected();
@@ -124,6 +127,8 @@ private:
 
     // Commands.
     void cmdPreview();
+    void cmdFind();
+    void cmdPrintBook();
     void cmdExit();
     void cmdRefresh();
     void cmdHelp();

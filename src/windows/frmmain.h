@@ -90,8 +90,9 @@ public:
     void PrintAll();
 
     // State of the window as the commands use it (the sort values live in ModMain).
-    float ListMouseX = 0;
-    float ListMouseY = 0;
+    // The last mouse release over the list (viewport pixels); none yet: (-1, -1), which hits no item.
+    float ListMouseX = -1;
+    float ListMouseY = -1;
     int ListHeightPad = 0;
 
 signals:

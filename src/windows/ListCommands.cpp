@@ -56,9 +56,17 @@ TableSnapshot ListCommands::BookTable(const QTableView& list)
 {
     const QAbstractItemModel& model = *list.model();
     QList<int> widths;
-    for (int c = 0; c < model.columnCount(); ++c)
+    QList<int> alignments;
+    for (int c = 0; c < model.columnCount(); ++c) {
         widths << list.columnWidth(c);
-    TableSnapshot table = TableSnapshot::fromModel(model, widths);
+        const QVariant v = model.headerData(c, Qt::Horizontal, Qt::TextAlignmentRole);
+        const Qt::Alignment align = v.metaType() == QMetaType::fromType<Qt::Alignment>() ? v.value<Qt::Alignment>()
+                                                                                        : Qt::Alignment(v.toInt());
+        alignments << (align & Qt::AlignHCenter ? TableSnapshot::Centre
+                       : align & Qt::AlignRight ? TableSnapshot::Right
+                                                : TableSnapshot::Left);
+    }
+    TableSnapshot table = TableSnapshot::fromModel(model, widths, alignments);
     // A column hidden on screen (the id) is not printed; the others keep their positions.
     for (int c = model.columnCount() - 1; c >= 0; --c)
         if (list.isColumnHidden(c))

@@ -15,8 +15,8 @@ QString DeleteQuestion(int count);
 // and the caller then reads the book afresh. PrintCount is 0 afterwards, unless the answer was No.
 bool DeleteSelected(const QTableView& list, QWidget* parent);
 
-// The list as the table printer prints it: its visible columns with their captions and screen
-// widths, each item with its number, picture and texts.
+// The list as the table printer prints it: its visible columns with their captions, screen
+// widths and alignments, each item with its number, picture and texts.
 TableSnapshot BookTable(const QTableView& list);
 
 // "打印地址簿": the list as a table titled "地址打印" on the current printer, turned to landscape.

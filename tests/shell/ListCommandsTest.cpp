@@ -407,6 +407,11 @@ TEST_F(ListCommandsTest, AddressBookPrintsAsALandscapeTable)
                                   "1", "广州公司", "广州人", "", "", "100000", "", "广州",
                                   "2", "杭州公司", "杭州人", "", "", "100000", "", "杭州", "第 1 页"};
     EXPECT_EQ(texts, expected);
+    // The columns keep the screen's alignments: the name centred, the company left.
+    const QList<TableSnapshot::Column> columns = ListCommands::BookTable(*w->listView()).columns;
+    ASSERT_EQ(columns.size(), 8);
+    EXPECT_EQ(columns[2].alignment, TableSnapshot::Centre);
+    EXPECT_EQ(columns[1].alignment, TableSnapshot::Left);
     // Each row's number cell carries the list's picture.
     int pictures = 0;
     for (const auto& box : printer.backend->out.boxes)

@@ -692,7 +692,7 @@ std::optional<qint64> frmmain::clickedRecordId() const
     if (!ListView1->indexAt(at).isValid())
         return std::nullopt;
     const QModelIndex cur = ListView1->currentIndex();
-    if (!cur.isValid())
+    if (!cur.isValid() || !ListView1->selectionModel()->isRowSelected(cur.row(), QModelIndex()))
         return std::nullopt;
     bool ok = false;
     const qint64 id = m_model->text(cur.row(), AddressListModel::Id).toLongLong(&ok);

@@ -119,7 +119,8 @@ private:
     void applyStartupKind();
     bool openDatabase();
     bool hasSelectedItem(bool* selected) const;
-    // The id of the current item when the last mouse release over the list hit an item.
+    // The id of the current item when it is selected and the last mouse release over the list
+    // hit an item.
     std::optional<qint64> clickedRecordId() const;
     void fitColumns();
     bool isRepeatedPrintClick(const QString& key);

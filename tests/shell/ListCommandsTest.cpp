@@ -202,6 +202,19 @@ TEST_F(ListCommandsTest, EditAndDeleteNeedTheLastReleaseOnAnItem)
     EXPECT_TRUE(editors.isEmpty());
     EXPECT_EQ(folder.dialogs().messageCount(), 0);
 
+    // A release on an item whose row a Ctrl-click took out of the selection: the current row is
+    // not what the user chose, so nothing opens or is deleted.
+    clickRows({1, 2});
+    w->listView()->selectionModel()->select(w->listView()->currentIndex(),
+                                            QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    for (QAction* a : {w->menuItem(QStringLiteral("Editmenu"), 1), w->menuItem(QStringLiteral("Editmenu"), 2)}) {
+        closeEditor();
+        a->trigger();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(editors.isEmpty());
+    EXPECT_EQ(folder.dialogs().messageCount(), 0);
+
     // A release on an item: the pop-up's edit opens the selected, current row like the toolbar's.
     clickRows({2});
     closeEditor();

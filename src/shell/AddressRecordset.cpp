@@ -56,6 +56,14 @@ AddressFilter AddressFilter::sameAddress(const QString& unit, const QString& nam
     return f;
 }
 
+AddressFilter AddressFilter::idIn(QSet<qint64> ids)
+{
+    AddressFilter f;
+    f.m_kind = Kind::IdIn;
+    f.m_ids = std::make_shared<const QSet<qint64>>(std::move(ids));
+    return f;
+}
+
 bool AddressFilter::accepts(const QVariantList& row) const
 {
     auto field = [&row](int pos) { return pos < row.size() ? row[pos] : QVariant(); };
@@ -77,6 +85,8 @@ bool AddressFilter::accepts(const QVariantList& row) const
         };
         return has(PostColumn::Name, m_a) && has(PostColumn::Unit, m_b);
     }
+    case Kind::IdIn:
+        return m_ids && m_ids->contains(field(PostColumn::Id).toLongLong());
     case Kind::SameAddress:
         return fieldText(field(PostColumn::Unit)) == m_a && fieldText(field(PostColumn::Name)) == m_b
             && fieldText(field(PostColumn::Addr)) == m_c;

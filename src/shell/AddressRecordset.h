@@ -1,5 +1,6 @@
 #pragma once
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -18,7 +19,7 @@ enum : int { Id = 0, Unit = 1, Name = 2, Headship = 3, Tel = 4, Code = 5, Addr =
 // "%", "*" and "_" in a searched text are plain characters.
 class AddressFilter {
 public:
-    enum class Kind { None, IdEquals, Contains, SameAddress };
+    enum class Kind { None, IdEquals, Contains, SameAddress, IdIn };
 
     // Every row.
     static AddressFilter none() { return AddressFilter(); }
@@ -29,6 +30,8 @@ public:
     static AddressFilter contains(const QString& name, const QString& unit);
     // Rows whose post_unit, post_name and post_addr equal the texts exactly (Null equals "").
     static AddressFilter sameAddress(const QString& unit, const QString& name, const QString& addr);
+    // The rows whose id is in ids (the matches of a search made in the database).
+    static AddressFilter idIn(QSet<qint64> ids);
 
     Kind kind() const { return m_kind; }
     bool isNone() const { return m_kind == Kind::None; }
@@ -40,6 +43,7 @@ private:
     qint64 m_id = 0;
     bool m_idValid = false;
     QString m_a, m_b, m_c;
+    std::shared_ptr<const QSet<qint64>> m_ids;
 };
 
 // The address book as a snapshot in memory (PostRs): rows in the configured order, a current row,

@@ -51,3 +51,13 @@ bool AddressStore::update(qint64 id, const AddressFields& f)
                        QVariant(static_cast<qlonglong>(id))})
         == 1;
 }
+
+int AddressStore::remove(const QList<qint64>& ids)
+{
+    Database::Transaction tx(*m_db);
+    int removed = 0;
+    for (qint64 id : ids)
+        removed += m_db->exec(QStringLiteral("DELETE FROM post WHERE id=?"), {QVariant(static_cast<qlonglong>(id))});
+    tx.commit();
+    return removed;
+}

@@ -4,6 +4,7 @@
 #include "FrmCode.h"
 #include "FrmComeback.h"
 #include "FrmDbBackup.h"
+#include "FrmFind.h"
 #include "FrmOldEnvelope.h"
 #include "FrmOption.h"
 #include "FrmPrinted.h"
@@ -11,6 +12,7 @@
 #include "printing/FrmPreview.h"
 #include "printing/FrmPrintDLG.h"
 #include "printing/FrmSetting.h"
+#include "shell/ModMain.h"
 
 namespace {
 std::function<void(const QString&, QWidget*)>& runner()
@@ -57,7 +59,11 @@ void ModalWindows::show(const QString& name, QWidget* parent)
             runModal<FrmPrintDLG>(parent);
         else if (name == QLatin1String("FrmSetting"))
             runModal<FrmSetting>(parent);
-        else if (name == QLatin1String("FrmPreview"))
+        else if (name == QLatin1String("FrmFind")) {
+            FrmFind w(parent);
+            w.setRefillList(ModMain::get().OnDbRestart); // the main window refills its list
+            w.exec();
+        } else if (name == QLatin1String("FrmPreview"))
             FrmPreview::Open(parent);
     } catch (const std::exception& e) {
         Dialogs::instance().message(parent, QString::fromLocal8Bit(e.what()), MsgBox::OKOnly | MsgBox::Critical);

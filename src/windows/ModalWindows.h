@@ -6,7 +6,7 @@
 class QWidget;
 
 // Opens the secondary windows of envprint by name, modally ("FrmAbout", "FrmCode", "FrmOldEnvelope",
-// "FrmComeback", "FrmDbBackup", "FrmOption", "FrmPrinted", "FrmPrintDLG", "FrmSetting",
+// "FrmComeback", "FrmDbBackup", "FrmFind", "FrmOption", "FrmPrinted", "FrmPrintDLG", "FrmSetting",
 // "FrmPreview"; the preview is not opened for an empty print job). Tests replace the runner to
 // stand in for a window.
 namespace ModalWindows {

@@ -3,6 +3,7 @@
 #include "AddressListModel.h"
 #include "Artwork.h"
 #include "FrmDetail.h"
+#include "ListCommands.h"
 #include "ModalWindows.h"
 #include "PrintCommands.h"
 #include "platform/GuardedCall.h"
@@ -145,7 +146,8 @@ void frmmain::buildMenus()
     QMenu* file = make(QStringLiteral("FileMenu"), QStringLiteral("文件(&F)"), true);
     connect(addItem(file, "FileMenu", 0, QStringLiteral("页面设置")), &QAction::triggered, this,
             [this] { runWindow(QStringLiteral("FrmPrintDLG")); });
-    addItem(file, "FileMenu", 1, QStringLiteral("打印地址簿"), QKeySequence(QStringLiteral("Ctrl+P")));
+    connect(addItem(file, "FileMenu", 1, QStringLiteral("打印地址簿"), QKeySequence(QStringLiteral("Ctrl+P"))),
+            &QAction::triggered, this, &frmmain::cmdPrintBook);
     addItem(file, "FileMenu", 2, QStringLiteral("-"));
     addItem(file, "FileMenu", 3, QStringLiteral("从EXCEL导入地址"));
     addItem(file, "FileMenu", 4, QStringLiteral("导出地址到EXCEL"));
@@ -157,12 +159,14 @@ void frmmain::buildMenus()
             &QAction::triggered, this, &frmmain::AddRecord);
     connect(addItem(edit, "Editmenu", 1, QStringLiteral("修改记录"), QKeySequence(QStringLiteral("Ctrl+E"))),
             &QAction::triggered, this, &frmmain::EditRecord);
-    addItem(edit, "Editmenu", 2, QStringLiteral("删除记录"), QKeySequence(QStringLiteral("Ctrl+D")));
+    connect(addItem(edit, "Editmenu", 2, QStringLiteral("删除记录"), QKeySequence(QStringLiteral("Ctrl+D"))),
+            &QAction::triggered, this, &frmmain::DeleteSelected);
     addItem(edit, "Editmenu", 3, QStringLiteral("-"));
     connect(addItem(edit, "Editmenu", 4, QStringLiteral("已打印记录")), &QAction::triggered, this,
             [this] { runWindow(QStringLiteral("FrmPrinted")); });
     addItem(edit, "Editmenu", 5, QStringLiteral("-"));
-    addItem(edit, "Editmenu", 6, QStringLiteral("查询记录"), QKeySequence(Qt::Key_F3));
+    connect(addItem(edit, "Editmenu", 6, QStringLiteral("查询记录"), QKeySequence(Qt::Key_F3)), &QAction::triggered,
+            this, &frmmain::cmdFind);
     connect(addItem(edit, "Editmenu", 7, QStringLiteral("刷新"), QKeySequence(Qt::Key_F5)), &QAction::triggered,
             this, &frmmain::cmdRefresh);
     connect(edit, &QMenu::aboutToShow, this, &frmmain::onEditMenuShow);
@@ -215,6 +219,10 @@ void frmmain::buildMenus()
     connect(menuItem(QStringLiteral("popmenu"), 0), &QAction::triggered, this, &frmmain::PrintSelected);
     connect(menuItem(QStringLiteral("popmenu"), 2), &QAction::triggered, this, &frmmain::PrintAll);
     connect(menuItem(QStringLiteral("popmenu"), 4), &QAction::triggered, this, &frmmain::cmdPreview);
+    connect(menuItem(QStringLiteral("popmenu"), 6), &QAction::triggered, this, &frmmain::AddRecord);
+    connect(menuItem(QStringLiteral("popmenu"), 7), &QAction::triggered, this, &frmmain::EditRecord);
+    connect(menuItem(QStringLiteral("popmenu"), 8), &QAction::triggered, this, &frmmain::DeleteSelected);
+    connect(menuItem(QStringLiteral("popmenu"), 10), &QAction::triggered, this, &frmmain::cmdFind);
     connect(menuItem(QStringLiteral("popmenu"), 11), &QAction::triggered, this, &frmmain::cmdRefresh);
     connect(m_popMenu, &QMenu::aboutToShow, this, &frmmain::onPopupShow);
 
@@ -648,11 +656,14 @@ void frmmain::ovkToolbar1_ButtonClick(int index, const QString& key)
         AddRecord();
     else if (key == QLatin1String("edit"))
         EditRecord();
+    else if (key == QLatin1String("delete"))
+        DeleteSelected();
+    else if (key == QLatin1String("find"))
+        cmdFind();
     else if (key == QLatin1String("codefind"))
         runWindow(QStringLiteral("FrmCode"));
     else if (key == QLatin1String("printed"))
         runWindow(QStringLiteral("FrmPrinted"));
-    // The other keys are dispatched with their windows.
 }
 
 void frmmain::CollectSelected()
@@ -681,7 +692,7 @@ std::optional<qint64> frmmain::clickedRecordId() const
     if (!ListView1->indexAt(at).isValid())
         return std::nullopt;
     const QModelIndex cur = ListView1->currentIndex();
-    if (!cur.isValid())
+    if (!cur.isValid() || !ListView1->selectionModel()->isRowSelected(cur.row(), QModelIndex()))
         return std::nullopt;
     bool ok = false;
     const qint64 id = m_model->text(cur.row(), AddressListModel::Id).toLongLong(&ok);
@@ -703,6 +714,28 @@ void frmmain::EditRecord()
 void frmmain::AddRecord()
 {
     FrmDetail::Run(this, FrmDetail::Mode::Add, 0, [this] { RefillList(); });
+}
+
+void frmmain::DeleteSelected()
+{
+    if (!clickedRecordId())
+        return;
+    ControlCodes::runGuarded(this, [this] {
+        if (ListCommands::DeleteSelected(*ListView1, this))
+            RequeryList(); // the book as stored, unfiltered
+        UpdateEmptyState();
+        ListView1_Click();
+    });
+}
+
+void frmmain::cmdFind()
+{
+    runWindow(QStringLiteral("FrmFind"));
+}
+
+void frmmain::cmdPrintBook()
+{
+    ControlCodes::runGuarded(this, [this] { ListCommands::PrintAddressBook(*ListView1, this); });
 }
 
 void frmmain::runWindow(const QString& name)
@@ -805,11 +838,11 @@ QMenu* frmmain::menu(const QString& menuName) const
 bool frmmain::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride && watched == ComboEnvelope) {
-        // The envelope box keeps the focus at start; the menu's Ctrl+A and Ctrl+E win over its
+        // The envelope box keeps the focus at start; the menu's Ctrl+A, Ctrl+E and Ctrl+D win over its
         // own select-all and end-of-line.
         const auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->keyCombination());
-        for (int i : {0, 1}) {
+        for (int i : {0, 1, 2}) {
             const QAction* a = menuItem(QStringLiteral("Editmenu"), i);
             if (a && a->isEnabled() && a->shortcut() == pressed) {
                 event->ignore();

@@ -81,14 +81,18 @@ public:
     void ViewRecord();
     void EditRecord();
     void AddRecord();
+    // When the last click hit an item: deletes the selected addresses after one question, then
+    // lists the whole book again in the load-time order.
+    void DeleteSelected();
 
     void CollectAll();
     void PrintSelected();
     void PrintAll();
 
     // State of the window as the commands use it (the sort values live in ModMain).
-    float ListMouseX = 0;
-    float ListMouseY = 0;
+    // The last mouse release over the list (viewport pixels); none yet: (-1, -1), which hits no item.
+    float ListMouseX = -1;
+    float ListMouseY = -1;
     int ListHeightPad = 0;
 
 signals:
@@ -115,7 +119,8 @@ private:
     void applyStartupKind();
     bool openDatabase();
     bool hasSelectedItem(bool* selected) const;
-    // The id of the current item when the last mouse release over the list hit an item.
+    // The id of the current item when it is selected and the last mouse release over the list
+    // hit an item.
     std::optional<qint64> clickedRecordId() const;
     void fitColumns();
     bool isRepeatedPrintClick(const QString& key);
@@ -124,6 +129,8 @@ private:
 
     // Commands.
     void cmdPreview();
+    void cmdFind();
+    void cmdPrintBook();
     void cmdExit();
     void cmdRefresh();
     void cmdHelp();

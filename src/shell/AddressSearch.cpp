@@ -1,0 +1,37 @@
+#include "AddressSearch.h"
+
+#include "Database.h"
+
+QString AddressSearch::containsPattern(const QString& text)
+{
+    return QLatin1Char('%') + Database::likeEscape(text) + QLatin1Char('%');
+}
+
+AddressSearch::Condition AddressSearch::condition() const
+{
+    Condition c;
+    QStringList parts;
+    if (byName && !name.isEmpty()) {
+        parts << QStringLiteral("post_name LIKE ? ESCAPE '\\'");
+        c.params << containsPattern(name);
+    }
+    if (byUnit && !unit.isEmpty()) {
+        parts << QStringLiteral("post_unit LIKE ? ESCAPE '\\'");
+        c.params << containsPattern(unit);
+    }
+    c.where = parts.join(QStringLiteral(" AND "));
+    return c;
+}
+
+AddressFilter AddressSearch::filter(Database& db) const
+{
+    const Condition c = condition();
+    if (c.isEmpty())
+        return AddressFilter::none();
+    const QueryResult found = db.query(QStringLiteral("SELECT id FROM post WHERE ") + c.where, c.params);
+    QSet<qint64> ids;
+    ids.reserve(found.size());
+    for (const QVariantList& row : found.rows)
+        ids.insert(row.value(0).toLongLong());
+    return AddressFilter::idIn(std::move(ids));
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include "AddressRecordset.h"
+
+#include <QString>
+#include <QVariantList>
+
+class Database;
+
+// A search of the address book by person name and company: what the search window asks for,
+// as bound LIKE patterns with "%", "_" and "\" escaped, so every typed character matches itself.
+struct AddressSearch {
+    bool byName = true;
+    bool byUnit = true;
+    QString name; // as typed, not trimmed
+    QString unit;
+
+    // The WHERE condition with "?" for each pattern, and the patterns. An empty condition
+    // searches nothing: the whole book is shown.
+    struct Condition {
+        QString where;
+        QVariantList params;
+        bool isEmpty() const { return where.isEmpty(); }
+    };
+    // A name condition when byName and name is not empty, a company condition when byUnit and
+    // unit is not empty; both joined with AND.
+    Condition condition() const;
+
+    // "%" + the text escaped for ESCAPE '\' + "%": the values that contain the text.
+    static QString containsPattern(const QString& text);
+
+    // The filter that keeps the matching rows (none() for an empty condition). Throws
+    // RuntimeError when the query fails.
+    AddressFilter filter(Database& db) const;
+};

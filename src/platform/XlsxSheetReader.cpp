@@ -4,7 +4,11 @@
 
 #include <QFile>
 
+#include <QXmlStreamReader>
+
 #include <orcus/orcus_xlsx.hpp>
+#include <orcus/zip_archive.hpp>
+#include <orcus/zip_archive_stream.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
 #include <orcus/spreadsheet/import_interface_view.hpp>
 
@@ -79,6 +83,86 @@ public:
         return {resolve_address(r.substr(0, colon)), resolve_address(r.substr(colon + 1))};
     }
 };
+
+QByteArray entry(const orcus::zip_archive& zip, const QString& name)
+{
+    std::vector<unsigned char> buf;
+    if (!zip.read_file_entry(name.toStdString(), buf))
+        return QByteArray();
+    // The library ends the buffer with a NUL of its own.
+    size_t size = buf.size();
+    while (size > 0 && buf[size - 1] == 0)
+        --size;
+    return QByteArray(reinterpret_cast<const char*>(buf.data()), static_cast<qsizetype>(size));
+}
+
+// The part of the index-th sheet (from 0) in workbook order, as "xl/worksheets/sheet1.xml".
+QString sheetPart(const orcus::zip_archive& zip, int index)
+{
+    QString id;
+    QXmlStreamReader book(entry(zip, QStringLiteral("xl/workbook.xml")));
+    for (int n = 0; !book.atEnd() && id.isEmpty();) {
+        if (book.readNext() == QXmlStreamReader::StartElement && book.name() == QLatin1String("sheet")) {
+            if (n++ == index) {
+                for (const QXmlStreamAttribute& a : book.attributes())
+                    if (a.name() == QLatin1String("id"))
+                        id = a.value().toString();
+            }
+        }
+    }
+    QXmlStreamReader rels(entry(zip, QStringLiteral("xl/_rels/workbook.xml.rels")));
+    while (!id.isEmpty() && !rels.atEnd()) {
+        if (rels.readNext() == QXmlStreamReader::StartElement && rels.name() == QLatin1String("Relationship")
+            && rels.attributes().value(QLatin1String("Id")) == id) {
+            const QString target = rels.attributes().value(QLatin1String("Target")).toString();
+            return target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
+        }
+    }
+    return QString();
+}
+
+// Strings written inside their cells (t="inlineStr"), which the library passes over.
+void readInlineStrings(const QString& path, int sheetIndex, SheetGrid& grid, References& refs)
+{
+    orcus::zip_archive_stream_fd stream(QFile::encodeName(path).constData());
+    orcus::zip_archive zip(&stream);
+    zip.load();
+    const QByteArray xml = entry(zip, sheetPart(zip, sheetIndex));
+    if (!xml.contains("inlineStr"))
+        return;
+    QXmlStreamReader r(xml);
+    QString ref, value;
+    bool inCell = false, inText = false;
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (r.name() == QLatin1String("c")) {
+                inCell = r.attributes().value(QLatin1String("t")) == QLatin1String("inlineStr");
+                ref = r.attributes().value(QLatin1String("r")).toString();
+                value.clear();
+            } else if (inCell && r.name() == QLatin1String("t")) {
+                inText = true;
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            if (inText)
+                value += r.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            if (r.name() == QLatin1String("t")) {
+                inText = false;
+            } else if (r.name() == QLatin1String("c") && inCell) {
+                inCell = false;
+                const ss::src_address_t at = refs.resolve_address(ref.toStdString());
+                grid.setText(at.row + 1, at.column + 1, value);
+            }
+            break;
+        default: break;
+        }
+    }
+    if (r.hasError())
+        throw std::runtime_error(r.errorString().toStdString());
+}
 
 class Sheet;
 
@@ -202,9 +286,18 @@ public:
 std::unique_ptr<SheetGrid> XlsxSheetReader::read(const QString& path, QString* why)
 {
     Book book;
+    int index = 0;
     try {
         orcus::orcus_xlsx filter(&book);
         filter.read_file(QFile::encodeName(path).toStdString());
+        if (book.sheets.empty()) {
+            if (why)
+                *why = QStringLiteral("no worksheet");
+            return nullptr;
+        }
+        if (book.active >= 0 && static_cast<size_t>(book.active) < book.sheets.size())
+            index = book.active;
+        readInlineStrings(path, index, book.sheets[static_cast<size_t>(index)]->grid, book.references);
     } catch (const std::exception& e) {
         if (why)
             *why = QString::fromLocal8Bit(e.what());
@@ -212,13 +305,5 @@ std::unique_ptr<SheetGrid> XlsxSheetReader::read(const QString& path, QString* w
     } catch (...) {
         return nullptr;
     }
-    if (book.sheets.empty()) {
-        if (why)
-            *why = QStringLiteral("no worksheet");
-        return nullptr;
-    }
-    const size_t index = book.active >= 0 && static_cast<size_t>(book.active) < book.sheets.size()
-                             ? static_cast<size_t>(book.active)
-                             : 0;
-    return std::make_unique<SheetGrid>(std::move(book.sheets[index]->grid));
+    return std::make_unique<SheetGrid>(std::move(book.sheets[static_cast<size_t>(index)]->grid));
 }

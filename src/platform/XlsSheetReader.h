@@ -5,8 +5,8 @@
 
 class SheetGrid;
 
-// .xls workbooks (the binary format, read with freexl): the first worksheet, since the library
-// does not tell which one was active.
+// .xls workbooks (the binary format, read with freexl): the sheet that was active when the
+// workbook was saved, which the reader finds in the workbook's window record itself.
 namespace XlsSheetReader {
 // nullptr, with the library's reason in *why, when the file cannot be read.
 std::unique_ptr<SheetGrid> read(const QString& path, QString* why);

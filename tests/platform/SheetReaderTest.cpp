@@ -83,6 +83,16 @@ TEST_F(SheetReaderTest, OldBinaryWorkbookWithChineseText)
     EXPECT_EQ(sheet->cellText(3, 5), QStringLiteral("30000"));
 }
 
+TEST_F(SheetReaderTest, OldBinaryWorkbookOpensOnItsActiveSheet)
+{
+    // Two sheets, the second active; the workbook stream sits in the compound file's mini stream.
+    const auto sheet = open(QStringLiteral(ENVPRINT_SOURCE_DIR "/tests/data/xls/two_sheets.xls"));
+    ASSERT_TRUE(sheet) << error.toStdString();
+    EXPECT_EQ(sheet->cellText(1, 1), QStringLiteral("单位"));
+    EXPECT_EQ(sheet->cellText(2, 1), QStringLiteral("北京大学"));
+    EXPECT_EQ(sheet->rowCount(), 2);
+}
+
 TEST_F(SheetReaderTest, FilesThatAreNoWorkbookAreRefusedWithAMessage)
 {
     const QString good = path(QStringLiteral("good.xlsx"));
@@ -121,6 +131,23 @@ TEST_F(SheetReaderTest, FilesThatAreNoWorkbookAreRefusedWithAMessage)
         EXPECT_FALSE(open(file));
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << error.toStdString();
         EXPECT_TRUE(error.contains(QString::fromLatin1(c.name))) << error.toStdString();
+    }
+    // Damage anywhere in an old binary workbook gives a sheet or a message, never a crash.
+    for (const char* fixture : {"addresses.xls", "two_sheets.xls"}) {
+        QFile f(QStringLiteral(ENVPRINT_SOURCE_DIR "/tests/data/xls/") + QString::fromLatin1(fixture));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray whole = f.readAll();
+        for (qsizetype at = 0; at < whole.size(); at += 11) {
+            QByteArray damaged = whole;
+            damaged[at] = static_cast<char>(damaged.at(at) ^ 0xA5);
+            const QString file = path(QStringLiteral("damaged.xls"));
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(damaged);
+            out.close();
+            if (!open(file))
+                EXPECT_FALSE(error.isEmpty());
+        }
     }
     EXPECT_FALSE(open(path(QStringLiteral("missing.xlsx"))));
     EXPECT_TRUE(error.contains(QStringLiteral("无法打开"))) << error.toStdString();

@@ -23,22 +23,12 @@ namespace {
 const QString ExportTitle = QStringLiteral("导出地址数据库到EXCEL...");
 const QString ImportTitle = QStringLiteral("从EXCEL中导入到数据库...");
 
-// The hourglass while the work runs; off again before any message.
-class WaitCursor {
-public:
+// The hourglass while the work runs; every message comes after it.
+struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { release(); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
-    void release()
-    {
-        if (m_on)
-            QApplication::restoreOverrideCursor();
-        m_on = false;
-    }
-
-private:
-    bool m_on = true;
 };
 
 // The progress bar for one pass of count steps; hidden again when it goes out of scope.
@@ -81,9 +71,9 @@ private:
 
 QString describe(const std::exception& e)
 {
-    if (const auto* r = dynamic_cast<const RuntimeError*>(&e))
-        return r->description();
-    return QString::fromLocal8Bit(e.what());
+    const auto* r = dynamic_cast<const RuntimeError*>(&e);
+    const QString text = r ? r->description() : QString::fromLocal8Bit(e.what());
+    return text.isEmpty() ? QStringLiteral("未知错误。") : text;
 }
 
 void tell(QWidget* parent, const QString& text, const QString& title, int icon = MsgBox::Exclamation)
@@ -143,7 +133,7 @@ void ExcelExchange::excelOutput(QWidget* parent, QProgressBar* bar)
         rows = mm.PrintCount >= 1 ? AddressExchange::jobRows(mm.PrintJob, mm.PrintCount)
                                   : AddressExchange::bookRows(*mm.PostRs);
     } catch (const RuntimeError& e) {
-        tell(parent, QStringLiteral("无法读取地址簿:%1").arg(e.description()), QStringLiteral("提示"),
+        tell(parent, QStringLiteral("无法读取地址簿：%1").arg(e.description()), QStringLiteral("提示"),
              MsgBox::Critical);
         return;
     }
@@ -177,12 +167,13 @@ bool ExcelExchange::excelInput(QWidget* parent, QProgressBar* bar, const std::fu
     const AddressExchange::StartCell start = AddressExchange::startCell(mm.Ini, OptionIniPath());
     QList<AddressFields> rows;
     qint64 existing = 0;
+    QString failure;
     {
         WaitCursor wait;
         Progress progress(bar, 0);
-        QString error;
-        std::unique_ptr<SheetReader> sheet = SheetReader::open(path, &error);
         try {
+            QString error;
+            const std::unique_ptr<SheetReader> sheet = SheetReader::open(path, &error);
             if (!sheet)
                 throw RuntimeError(3001, QStringLiteral("frmmain"), error);
             rows = AddressExchange::readAddresses(*sheet, start);
@@ -190,11 +181,13 @@ bool ExcelExchange::excelInput(QWidget* parent, QProgressBar* bar, const std::fu
                 throw RuntimeError(3704, QStringLiteral("frmmain"), QStringLiteral("数据库没有打开。"));
             existing = mm.DbConn->scalar(QStringLiteral("SELECT COUNT(*) FROM post")).toLongLong();
         } catch (const std::exception& e) {
-            wait.release();
-            tell(parent, QStringLiteral("地址没有导入，地址簿没有改变。\n%1").arg(describe(e)),
-                 QStringLiteral("提示"), MsgBox::Critical);
-            return false;
+            failure = describe(e);
         }
+    }
+    if (!failure.isEmpty()) {
+        tell(parent, QStringLiteral("地址没有导入，地址簿没有改变。\n%1").arg(failure), QStringLiteral("提示"),
+             MsgBox::Critical);
+        return false;
     }
 
     bool replace = false;
@@ -213,11 +206,13 @@ bool ExcelExchange::excelInput(QWidget* parent, QProgressBar* bar, const std::fu
         try {
             AddressExchange::storeAddresses(*mm.DbConn, rows, replace, progress.callback());
         } catch (const std::exception& e) {
-            wait.release();
-            tell(parent, QStringLiteral("地址没有导入，地址簿没有改变。\n%1").arg(describe(e)),
-                 QStringLiteral("提示"), MsgBox::Critical);
-            return false;
+            failure = describe(e);
         }
+    }
+    if (!failure.isEmpty()) {
+        tell(parent, QStringLiteral("地址没有导入，地址簿没有改变。\n%1").arg(failure), QStringLiteral("提示"),
+             MsgBox::Critical);
+        return false;
     }
     if (rebuildList)
         rebuildList();

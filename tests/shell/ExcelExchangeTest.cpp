@@ -168,7 +168,7 @@ TEST_F(ExcelExchangeTest, ExportWritesTheWholeBookAsTextThatReadsBack)
     // The recordset was opened again without the filter; the bar is gone.
     EXPECT_EQ(mm.PostRs->recordCount(), 2);
     EXPECT_TRUE(mm.PostRs->filter().isNone());
-    EXPECT_FALSE(bar.isVisible());
+    EXPECT_TRUE(bar.isHidden());
 }
 
 TEST_F(ExcelExchangeTest, ExportAfterAPrintWritesTheJobsRows)
@@ -322,7 +322,7 @@ TEST_F(ExcelExchangeTest, AFailedInsertAfterNoLeavesTheBookAsItWas)
     EXPECT_EQ(rebuilt, 0);
     EXPECT_TRUE(told(QStringLiteral("地址没有导入，地址簿没有改变。")));
     EXPECT_FALSE(told(QStringLiteral("数据已经全部导入")));
-    EXPECT_FALSE(bar.isVisible());
+    EXPECT_TRUE(bar.isHidden());
 }
 
 TEST_F(ExcelExchangeTest, AFileThatIsNoWorkbookChangesNothingAndAsksNothing)

@@ -100,6 +100,11 @@ int QtDialogs::message(QWidget* parent, const QString& text, int style, const QS
     int def = (style & MsgBox::DefaultButton3) ? 2 : (style & MsgBox::DefaultButton2) ? 1 : 0;
     if (def < made.size())
         box.setDefaultButton(made[def]);
+    if (style & MsgBox::EscapeCancels) {
+        buttons.append({"取消", MsgBox::Cancel, QMessageBox::RejectRole});
+        made << box.addButton(QString::fromUtf8(buttons.last().text), buttons.last().role);
+        made.last()->hide();
+    }
     // Esc answers Cancel where there is one, else the only button.
     for (int i = 0; i < buttons.size(); ++i) {
         if (buttons[i].result == MsgBox::Cancel || buttons.size() == 1)

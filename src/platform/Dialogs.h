@@ -34,6 +34,9 @@ enum Style : int {
     OKOnly = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5,
     Critical = 16, Question = 32, Exclamation = 48, Information = 64,
     DefaultButton2 = 256, DefaultButton3 = 512,
+    // Ours: Esc and the close box answer Cancel, though no button shows it (a question whose
+    // every answer acts, so that leaving it must act on neither).
+    EscapeCancels = 0x100000,
 };
 enum Result : int { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 }

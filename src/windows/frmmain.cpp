@@ -2,6 +2,7 @@
 
 #include "AddressListModel.h"
 #include "Artwork.h"
+#include "ExcelExchange.h"
 #include "FrmDetail.h"
 #include "ListCommands.h"
 #include "ModalWindows.h"
@@ -149,8 +150,10 @@ void frmmain::buildMenus()
     connect(addItem(file, "FileMenu", 1, QStringLiteral("打印地址簿"), QKeySequence(QStringLiteral("Ctrl+P"))),
             &QAction::triggered, this, &frmmain::cmdPrintBook);
     addItem(file, "FileMenu", 2, QStringLiteral("-"));
-    addItem(file, "FileMenu", 3, QStringLiteral("从EXCEL导入地址"));
-    addItem(file, "FileMenu", 4, QStringLiteral("导出地址到EXCEL"));
+    connect(addItem(file, "FileMenu", 3, QStringLiteral("从EXCEL导入地址")), &QAction::triggered, this,
+            [this] { ExcelExchange::excelInput(this, PBDb, [this] { RequeryList(); }); });
+    connect(addItem(file, "FileMenu", 4, QStringLiteral("导出地址到EXCEL")), &QAction::triggered, this,
+            [this] { ExcelExchange::excelOutput(this, PBDb); });
     addItem(file, "FileMenu", 5, QStringLiteral("-"));
     connect(addItem(file, "FileMenu", 6, QStringLiteral("退出")), &QAction::triggered, this, &frmmain::cmdExit);
 

@@ -6,12 +6,18 @@
 //   faultdriver backup <program folder>          the exit backup into dbbackup
 //   faultdriver compact <program folder>         the compaction
 //   faultdriver restore <program folder> <file>  the restore from file
+//   faultdriver export <book> <workbook>         the book's addresses into an .xlsx, header first
+//   faultdriver import <program folder> <workbook>
+//       the Excel import answered "No": the book replaced by the sheet's addresses
 //   faultdriver check <program folder> <file> <count>[,<count>...]
 //       the start-up clean-up, then: file (relative to the folder) opens as our book, passes
 //       integrity_check and holds one of the counts of addresses; no scratch file is left.
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
+#include "platform/SheetReader.h"
+#include "shell/AddressExchange.h"
+#include "shell/AddressRecordset.h"
 #include "shell/Database.h"
 #include "shell/DbMaintenance.h"
 
@@ -26,7 +32,7 @@
 namespace {
 int usage()
 {
-    std::fprintf(stderr, "usage: faultdriver make|adjust|backup|compact|restore|check ...\n");
+    std::fprintf(stderr, "usage: faultdriver make|adjust|backup|compact|restore|export|import|check ...\n");
     return 2;
 }
 
@@ -94,6 +100,15 @@ int main(int argc, char** argv)
                          {-delta});
             return 0;
         }
+        if (cmd == QLatin1String("export") && args.size() == 3) {
+            auto db = Database::open(args[1]);
+            QString error;
+            if (AddressExchange::writeWorkbook(args[2], AddressExchange::bookRows(AddressRecordset(db, 0, QString())),
+                                               &error))
+                return 0;
+            std::fprintf(stderr, "faultdriver: %s\n", qPrintable(error));
+            return 1;
+        }
         AppPaths::setProgramFolder(QFileInfo(args[1]).absoluteFilePath());
         if (cmd == QLatin1String("check") && args.size() == 4)
             return check(args[1], args[2], args[3]);
@@ -103,6 +118,17 @@ int main(int argc, char** argv)
             return DbMaintenance::ExitBackup() == DbMaintenance::Result::Done ? 0 : 1;
         if (cmd == QLatin1String("compact"))
             return DbMaintenance::CompactDatabase() == DbMaintenance::Result::Done ? 0 : 1;
+        if (cmd == QLatin1String("import") && args.size() == 3) {
+            QString error;
+            const auto sheet = SheetReader::open(args[2], &error);
+            if (!sheet) {
+                std::fprintf(stderr, "faultdriver: %s\n", qPrintable(error));
+                return 1;
+            }
+            const auto rows = AddressExchange::readAddresses(*sheet, AddressExchange::StartCell{2, 1});
+            AddressExchange::storeAddresses(*Database::openDefault(), rows, true);
+            return 0;
+        }
         if (cmd == QLatin1String("restore") && args.size() == 3)
             return DbMaintenance::RestoreFrom(QFileInfo(args[2]).absoluteFilePath()) == DbMaintenance::Result::Done ? 0 : 1;
     } catch (const RuntimeError& e) {

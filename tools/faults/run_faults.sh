@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Kills envprint's backup, compaction and restore (through faultdriver) with SIGKILL at random
+# Kills envprint's backup, compaction, restore and Excel import (through faultdriver) with SIGKILL at random
 # moments over a book of 100,000 addresses, then checks that every book opens, passes
 # integrity_check and holds either the old or the new rows.
 #   run_faults.sh <faultdriver> [runs]
@@ -17,28 +17,32 @@ cp "$work/base/post.mdb" "$work/base/dbbackup/post.mdb"
 "$driver" adjust "$work/base/dbbackup/post.mdb" -1000
 cp "$work/base/post.mdb" "$work/source/post.mdb"
 "$driver" adjust "$work/source/post.mdb" 500
+# The workbook an import replaces the book with: the newer book's addresses.
+"$driver" export "$work/source/post.mdb" "$work/source/book.xlsx"
 
 now_ms() { date +%s%3N; }
 
 # How long each step takes when left alone; the kills fall within that time.
 declare -A took
-for op in backup compact restore; do
+for op in backup compact restore import; do
   rm -rf "$work/t"; cp -r "$work/base" "$work/t"
   start=$(now_ms)
   if [ $op = restore ]; then "$driver" restore "$work/t" "$work/source/post.mdb" 2>/dev/null
+  elif [ $op = import ]; then "$driver" import "$work/t" "$work/source/book.xlsx" 2>/dev/null
   else "$driver" $op "$work/t" 2>/dev/null; fi
   took[$op]=$(( $(now_ms) - start + 1 ))
 done
-echo "unkilled: backup ${took[backup]} ms, compaction ${took[compact]} ms, restore ${took[restore]} ms"
+echo "unkilled: backup ${took[backup]} ms, compaction ${took[compact]} ms, restore ${took[restore]} ms, import ${took[import]} ms"
 
 failed=0
-ops=(backup compact restore)
+ops=(backup compact restore import)
 for ((i = 0; i < runs; i++)); do
-  op=${ops[$((i % 3))]}
+  op=${ops[$((i % 4))]}
   dir="$work/run$i"
   cp -r "$work/base" "$dir"
   delay=$(( RANDOM % (took[$op] + 1) ))
   if [ $op = restore ]; then "$driver" restore "$dir" "$work/source/post.mdb" 2>/dev/null &
+  elif [ $op = import ]; then "$driver" import "$dir" "$work/source/book.xlsx" 2>/dev/null &
   else "$driver" $op "$dir" 2>/dev/null & fi
   pid=$!
   sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
@@ -48,6 +52,7 @@ for ((i = 0; i < runs; i++)); do
     backup) ok=$("$driver" check "$dir" post.mdb $rows && "$driver" check "$dir" dbbackup/post.mdb $((rows - 1000)),$rows && echo yes || echo no) ;;
     compact) ok=$("$driver" check "$dir" post.mdb $rows && echo yes || echo no) ;;
     restore) ok=$("$driver" check "$dir" post.mdb $rows,$((rows + 500)) && echo yes || echo no) ;;
+    import) ok=$("$driver" check "$dir" post.mdb $rows,$((rows + 500)) && echo yes || echo no) ;;
   esac
   echo "run $i: $op killed after $delay ms: $ok"
   [ "$ok" = yes ] || failed=$((failed + 1))

@@ -1,0 +1,221 @@
+#include "ExcelExchange.h"
+
+#include "platform/Dialogs.h"
+#include "platform/RuntimeError.h"
+#include "platform/SheetReader.h"
+#include "shell/AddressExchange.h"
+#include "shell/AddressRecordset.h"
+#include "shell/Database.h"
+#include "shell/ModMain.h"
+#include "shell/clsINI.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProgressBar>
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace {
+const QString ExportTitle = QStringLiteral("导出地址数据库到EXCEL...");
+const QString ImportTitle = QStringLiteral("从EXCEL中导入到数据库...");
+
+// The hourglass while the work runs; every message comes after it.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The progress bar for one pass of count steps; hidden again when it goes out of scope.
+class Progress {
+public:
+    Progress(QProgressBar* bar, int count) : m_bar(bar)
+    {
+        ExcelExchange::ShowProgressBar(m_bar, true);
+        restart(count);
+    }
+    ~Progress() { ExcelExchange::ShowProgressBar(m_bar, false); }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    void restart(int count)
+    {
+        m_step = std::max(1, count / 100);
+        if (m_bar) {
+            m_bar->setRange(0, std::max(1, count));
+            m_bar->setValue(0);
+        }
+    }
+    // Drawn about a hundred times a pass, whatever the count.
+    void set(int value)
+    {
+        if (m_bar && value % m_step == 0) {
+            m_bar->setValue(std::min(value, m_bar->maximum()));
+            m_bar->repaint();
+        }
+    }
+    std::function<void(int)> callback()
+    {
+        return [this](int n) { set(n); };
+    }
+
+private:
+    QProgressBar* m_bar;
+    int m_step = 1;
+};
+
+QString describe(const std::exception& e)
+{
+    const auto* r = dynamic_cast<const RuntimeError*>(&e);
+    const QString text = r ? r->description() : QString::fromLocal8Bit(e.what());
+    return text.isEmpty() ? QStringLiteral("未知错误。") : text;
+}
+
+void tell(QWidget* parent, const QString& text, const QString& title, int icon = MsgBox::Exclamation)
+{
+    Dialogs::instance().message(parent, text, MsgBox::OKOnly | icon, title);
+}
+
+QString exportPath(QWidget* parent)
+{
+    FileRequest request;
+    request.title = ExportTitle;
+    request.folder = QDir::homePath();
+    request.filter = QStringLiteral("Microsoft Office Excel (*.xlsx)|*.xlsx");
+    request.defaultSuffix = QStringLiteral("xlsx");
+    request.confirmOverwrite = true;
+    for (;;) {
+        QString file = Dialogs::instance().chooseFile(parent, true, request).trimmed();
+        if (file.isEmpty() || !QFileInfo(file).suffix().isEmpty())
+            return file;
+        // A name typed without a suffix gets one; a file of that name is asked about.
+        file += QStringLiteral(".xlsx");
+        if (!QFileInfo::exists(file))
+            return file;
+        const int answer = Dialogs::instance().message(
+            parent, QStringLiteral("“%1”已经存在。\n要替换它吗?").arg(QDir::toNativeSeparators(file)),
+            MsgBox::YesNo | MsgBox::Exclamation | MsgBox::DefaultButton2, ExportTitle);
+        if (answer == MsgBox::Yes)
+            return file;
+        request.fileName = file;
+    }
+}
+} // namespace
+
+void ExcelExchange::ShowProgressBar(QProgressBar* bar, bool show)
+{
+    if (!bar)
+        return;
+    bar->setValue(0);
+    bar->setVisible(show);
+}
+
+void ExcelExchange::excelOutput(QWidget* parent, QProgressBar* bar)
+{
+    const QString path = exportPath(parent);
+    if (path.isEmpty())
+        return;
+    ModMain& mm = ModMain::get();
+    QList<QStringList> rows;
+    try {
+        if (!mm.DbConn || !mm.DbConn->isOpen())
+            throw RuntimeError(3704, QStringLiteral("frmmain"), QStringLiteral("数据库没有打开。"));
+        mm.PostRs = std::make_shared<AddressRecordset>(mm.DbConn, mm.SortByColumn, mm.SortColumnName);
+        if (mm.PostRs->recordCount() == 0) {
+            tell(parent, QStringLiteral("当前数据库没有记录！"), QStringLiteral("提示"));
+            return;
+        }
+        rows = mm.PrintCount >= 1 ? AddressExchange::jobRows(mm.PrintJob, mm.PrintCount)
+                                  : AddressExchange::bookRows(*mm.PostRs);
+    } catch (const RuntimeError& e) {
+        tell(parent, QStringLiteral("无法读取地址簿：%1").arg(e.description()), QStringLiteral("提示"),
+             MsgBox::Critical);
+        return;
+    }
+    QString error;
+    bool written = false;
+    {
+        WaitCursor wait;
+        Progress progress(bar, static_cast<int>(rows.size()));
+        written = AddressExchange::writeWorkbook(path, rows, &error, progress.callback());
+    }
+    if (!written) {
+        tell(parent, QStringLiteral("地址没有导出。\n%1").arg(error), QStringLiteral("提示"), MsgBox::Critical);
+        return;
+    }
+    tell(parent, QStringLiteral("数据已经全部导出"), QStringLiteral("完成"));
+}
+
+bool ExcelExchange::excelInput(QWidget* parent, QProgressBar* bar, const std::function<void()>& rebuildList)
+{
+    tell(parent, QStringLiteral("EXCEL格式\n\n顺序：单位|姓名|职务|电话|邮政编码|地址|城市"), QStringLiteral("提示"));
+    FileRequest request;
+    request.title = ImportTitle;
+    request.folder = QDir::homePath();
+    request.filter = QStringLiteral("Microsoft Office Excel (*.xlsx *.xls)|*.xlsx;*.xls|All Files (*.*)|*.*");
+    request.mustExist = true;
+    const QString path = Dialogs::instance().chooseFile(parent, false, request).trimmed();
+    if (path.isEmpty())
+        return false;
+
+    ModMain& mm = ModMain::get();
+    const AddressExchange::StartCell start = AddressExchange::startCell(mm.Ini, OptionIniPath());
+    QList<AddressFields> rows;
+    qint64 existing = 0;
+    QString failure;
+    {
+        WaitCursor wait;
+        Progress progress(bar, 0);
+        try {
+            QString error;
+            const std::unique_ptr<SheetReader> sheet = SheetReader::open(path, &error);
+            if (!sheet)
+                throw RuntimeError(3001, QStringLiteral("frmmain"), error);
+            rows = AddressExchange::readAddresses(*sheet, start);
+            if (!mm.DbConn || !mm.DbConn->isOpen())
+                throw RuntimeError(3704, QStringLiteral("frmmain"), QStringLiteral("数据库没有打开。"));
+            existing = mm.DbConn->scalar(QStringLiteral("SELECT COUNT(*) FROM post")).toLongLong();
+        } catch (const std::exception& e) {
+            failure = describe(e);
+        }
+    }
+    if (!failure.isEmpty()) {
+        tell(parent, QStringLiteral("地址没有导入，地址簿没有改变。\n%1").arg(failure), QStringLiteral("提示"),
+             MsgBox::Critical);
+        return false;
+    }
+
+    bool replace = false;
+    if (existing > 0) {
+        const int answer = Dialogs::instance().message(
+            parent, QStringLiteral("你确定将在当前数据中追加数据？否则将清空当前数据库!!!"),
+            MsgBox::YesNo | MsgBox::Exclamation | MsgBox::EscapeCancels, QStringLiteral("重要提示"));
+        if (answer != MsgBox::Yes && answer != MsgBox::No)
+            return false;
+        replace = answer == MsgBox::No;
+    }
+
+    {
+        WaitCursor wait;
+        Progress progress(bar, static_cast<int>(rows.size()));
+        try {
+            AddressExchange::storeAddresses(*mm.DbConn, rows, replace, progress.callback());
+        } catch (const std::exception& e) {
+            failure = describe(e);
+        }
+    }
+    if (!failure.isEmpty()) {
+        tell(parent, QStringLiteral("地址没有导入，地址簿没有改变。\n%1").arg(failure), QStringLiteral("提示"),
+             MsgBox::Critical);
+        return false;
+    }
+    if (rebuildList)
+        rebuildList();
+    tell(parent, QStringLiteral("数据已经全部导入"), QStringLiteral("完成"));
+    return true;
+}

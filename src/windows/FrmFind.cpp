@@ -4,6 +4,7 @@
 #include "PrintCommands.h"
 #include "controls/FlatButton.h"
 #include "platform/RuntimeError.h"
+#include "platform/Twips.h"
 #include "shell/AddressRecordset.h"
 #include "shell/AddressSearch.h"
 #include "shell/Database.h"
@@ -14,10 +15,7 @@
 #include <QLineEdit>
 
 namespace {
-constexpr int px(int twips)
-{
-    return twips / 15;
-}
+using Twips::px;
 } // namespace
 
 FrmFind::FrmFind(QWidget* parent) : QDialog(parent)
@@ -51,9 +49,7 @@ FrmFind::FrmFind(QWidget* parent) : QDialog(parent)
     row("ChkCompany", QStringLiteral("单位"), "TxtCompany", 930, &ChkCompany, &TxtCompany);
 
     auto button = [this](const char* name, const QString& caption, int left) {
-        auto* b = new FlatButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setCaption(caption);
+        auto* b = FlatButton::create(this, name, caption);
         b->setGeometry(px(left), px(1410), px(1050), px(375));
         return b;
     };

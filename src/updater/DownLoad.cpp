@@ -393,16 +393,9 @@ void DownLoad::DownLoadFile()
         failTransfer();
         return;
     }
-    m_file.setFileName(target);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        failTransfer();
-        return;
-    }
-    emit StatusChange(QStringLiteral("Opening ") + target + QStringLiteral(" For DATA Input."));
-    m_inDL = true;
     m_pauseAnnounced = false;
     touchWatchdog();
-    QMetaObject::invokeMethod(this, &DownLoad::pump, Qt::QueuedConnection);
+    startWriting(target, QIODevice::Truncate);
 }
 
 void DownLoad::DLResume()
@@ -466,12 +459,17 @@ void DownLoad::handleResumeStatus()
         finish();
         return;
     }
-    m_file.setFileName(m_saveLocation);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    startWriting(m_saveLocation, QIODevice::Append);
+}
+
+void DownLoad::startWriting(const QString& target, QIODevice::OpenMode mode)
+{
+    m_file.setFileName(target);
+    if (!m_file.open(QIODevice::WriteOnly | mode)) {
         failTransfer();
         return;
     }
-    emit StatusChange(QStringLiteral("Opening ") + m_saveLocation + QStringLiteral(" For DATA Input."));
+    emit StatusChange(QStringLiteral("Opening ") + target + QStringLiteral(" For DATA Input."));
     m_inDL = true;
     QMetaObject::invokeMethod(this, &DownLoad::pump, Qt::QueuedConnection);
 }

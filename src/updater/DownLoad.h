@@ -123,6 +123,8 @@ private:
     void handleInfoStatus();
     void handleResumeStatus();
     void pump();
+    // Opens the file the body goes to (emptied or appended to) and starts reading into it.
+    void startWriting(const QString& target, QIODevice::OpenMode mode);
     void complete();
     void failTransfer();
     void honourCancel();

@@ -58,7 +58,6 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QRec
     return l;
 }
 
-
 FlatButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& r)
 {
     auto* b = FlatButton::create(parent, name, caption);

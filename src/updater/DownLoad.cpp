@@ -279,12 +279,7 @@ void DownLoad::handleInfoStatus()
     }
     qint64 length = 0;
     if (!m_reply->hasRawHeader("Content-Length") || !parseLength(m_reply->rawHeader("Content-Length"), length)) {
-        emit DLError(QStringLiteral("文件头读写错误"));
-        emit StatusChange(QStringLiteral("文件头读写错误!"));
-        emit DLECode(3);
-        m_filesize = 0;
-        dropReply();
-        finish();
+        failInfo();
         return;
     }
     // The protocol version is not known here: a server that does not refuse ranges counts as
@@ -312,12 +307,7 @@ void DownLoad::onReplyFinished()
     switch (m_op) {
     case Op::Info:
         // No answer at all: refused, unknown host, broken connection.
-        emit DLError(QStringLiteral("文件头读写错误"));
-        emit StatusChange(QStringLiteral("文件头读写错误!"));
-        emit DLECode(3);
-        m_filesize = 0;
-        dropReply();
-        finish();
+        failInfo();
         break;
     case Op::Download:
         pump();
@@ -542,6 +532,16 @@ void DownLoad::complete()
     dropReply();
     emit DLComplete();
     emit StatusChange(resume ? QStringLiteral("Download Successful!") : QStringLiteral("下载完成!"));
+    finish();
+}
+
+void DownLoad::failInfo()
+{
+    emit DLError(QStringLiteral("文件头读写错误"));
+    emit StatusChange(QStringLiteral("文件头读写错误!"));
+    emit DLECode(3);
+    m_filesize = 0;
+    dropReply();
     finish();
 }
 

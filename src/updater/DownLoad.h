@@ -127,6 +127,8 @@ private:
     void startWriting(const QString& target, QIODevice::OpenMode mode);
     void complete();
     void failTransfer();
+    // The file's header could not be read: reported, and the request dropped.
+    void failInfo();
     void honourCancel();
     bool chooseTarget(QString& target);
     void touchWatchdog();

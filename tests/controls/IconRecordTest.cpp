@@ -201,12 +201,13 @@ TEST(IconRecord, RefusesToWriteWhatCannotBeReadBack)
 
 TEST(Declares, TempFileNameCreatesDistinctFilesWithThePrefix)
 {
-    const QString a = mDeclares::TempFileName(QStringLiteral("ILSX"));
-    const QString b = mDeclares::TempFileName(QStringLiteral("ILSX"));
+    // The fourth character is one the random part never holds, so its absence shows the cut.
+    const QString a = mDeclares::TempFileName(QStringLiteral("ILS-"));
+    const QString b = mDeclares::TempFileName(QStringLiteral("ILS-"));
     ASSERT_FALSE(a.isEmpty());
     EXPECT_NE(a, b);
     EXPECT_TRUE(QFileInfo(a).fileName().startsWith(QLatin1String("ILS")));
-    EXPECT_FALSE(QFileInfo(a).fileName().startsWith(QLatin1String("ILSX")));
+    EXPECT_FALSE(QFileInfo(a).fileName().startsWith(QLatin1String("ILS-")));
     EXPECT_TRUE(a.endsWith(QLatin1String(".tmp")));
     EXPECT_TRUE(QFileInfo::exists(a));
     QFile::remove(a);

@@ -6,36 +6,48 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 
-std::unique_ptr<SheetReader> SheetReader::open(const QString& path, QString* error)
+std::unique_ptr<SheetReader> SheetReader::open(const QString& path, const SheetRequest& request, QString* error,
+                                               SheetOpen* result)
 {
     const QString shown = QDir::toNativeSeparators(path);
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    const auto fail = [&](SheetOpen why, const QString& message) {
+        if (result)
+            *result = why;
         if (error)
-            *error = QStringLiteral("无法打开文件“%1”。").arg(shown);
+            *error = message.arg(shown);
         return nullptr;
-    }
+    };
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(SheetOpen::NoFile, QStringLiteral("无法打开文件“%1”。"));
     const QByteArray head = f.read(8);
     f.close();
-    std::unique_ptr<SheetReader> sheet;
+    auto grid = std::make_unique<SheetGrid>(request);
     QString why;
+    SheetOpen read;
     if (head.startsWith("PK\x03\x04"))
-        sheet = XlsxSheetReader::read(path, &why);
+        read = XlsxSheetReader::read(path, request, *grid, &why);
     else if (head == QByteArray::fromHex("D0CF11E0A1B11AE1"))
-        sheet = XlsSheetReader::read(path, &why);
-    else {
-        if (error)
-            *error = QStringLiteral("文件“%1”不是Excel工作簿(.xlsx或.xls)。").arg(shown);
-        return nullptr;
+        read = XlsSheetReader::read(path, request, *grid, &why);
+    else
+        return fail(SheetOpen::NotWorkbook, QStringLiteral("文件“%1”不是Excel工作簿(.xlsx或.xls)。"));
+    if (!why.isEmpty())
+        qWarning("workbook %s: %s", qPrintable(path), qPrintable(why));
+    switch (read) {
+    case SheetOpen::Read:
+        if (result)
+            *result = SheetOpen::Read;
+        return grid;
+    case SheetOpen::Password:
+        return fail(read, QStringLiteral("工作簿有密码保护，不能读取“%1”。请在电子表格程序中取消密码后再导入。"));
+    case SheetOpen::Cancelled:
+        return fail(read, QStringLiteral("已取消读取工作簿“%1”。"));
+    default:
+        return fail(SheetOpen::Damaged, QStringLiteral("无法读取Excel工作簿“%1”,文件可能已损坏。"));
     }
-    if (!sheet && error) {
-        *error = QStringLiteral("无法读取Excel工作簿“%1”,文件可能已损坏。").arg(shown);
-        if (!why.isEmpty())
-            *error += QStringLiteral("\n(%1)").arg(why);
-    }
-    return sheet;
 }
 
 QString SheetReader::numberText(double value)
@@ -46,25 +58,70 @@ QString SheetReader::numberText(double value)
     return QString::number(value, 'g', 15);
 }
 
+SheetGrid::SheetGrid(const SheetRequest& request)
+    : m_firstRow(std::max(1, request.firstRow)), m_firstColumn(std::max(1, request.firstColumn)),
+      m_columnCount(std::max(0, request.columnCount)), m_stopColumns(std::max(0, request.stopColumns))
+{
+}
+
 QString SheetGrid::cellText(int row, int column) const
 {
-    if (row < 1 || column < 1 || row > static_cast<int>(m_rows.size()))
+    const qint64 r = qint64(row) - m_firstRow;
+    const qint64 c = qint64(column) - m_firstColumn;
+    if (r < 0 || c < 0 || r >= static_cast<qint64>(m_rows.size()))
         return QString();
-    const auto& cells = m_rows[static_cast<size_t>(row - 1)];
-    return column <= static_cast<int>(cells.size()) ? cells[static_cast<size_t>(column - 1)] : QString();
+    const auto& cells = m_rows[static_cast<size_t>(r)];
+    return c < static_cast<qint64>(cells.size()) ? cells[static_cast<size_t>(c)] : QString();
+}
+
+int SheetGrid::rowCount() const
+{
+    return m_rows.empty() ? 0 : m_firstRow + static_cast<int>(m_rows.size()) - 1;
 }
 
 void SheetGrid::setText(int row, int column, const QString& text)
 {
-    if (row < 1 || column < 1 || (text.isEmpty() && row > static_cast<int>(m_rows.size())))
+    const qint64 r = qint64(row) - m_firstRow;
+    const qint64 c = qint64(column) - m_firstColumn;
+    if (m_stopped || r < 0 || c < 0 || c >= m_columnCount)
         return;
-    if (row > static_cast<int>(m_rows.size()))
-        m_rows.resize(static_cast<size_t>(row));
-    auto& cells = m_rows[static_cast<size_t>(row - 1)];
-    if (column > static_cast<int>(cells.size())) {
+    if (r >= static_cast<qint64>(m_rows.size())) {
         if (text.isEmpty())
             return;
-        cells.resize(static_cast<size_t>(column));
+        m_rows.resize(static_cast<size_t>(r) + 1);
     }
-    cells[static_cast<size_t>(column - 1)] = text;
+    auto& cells = m_rows[static_cast<size_t>(r)];
+    if (c >= static_cast<qint64>(cells.size())) {
+        if (text.isEmpty())
+            return;
+        cells.resize(static_cast<size_t>(c) + 1);
+    }
+    cells[static_cast<size_t>(c)] = text;
+}
+
+bool SheetGrid::rowsBefore(int row)
+{
+    if (m_stopped)
+        return false;
+    if (m_stopColumns == 0)
+        return true;
+    const qint64 done = qint64(row) - m_firstRow; // rows from firstRow known complete
+    for (; m_checked < done; ++m_checked) {
+        bool blank = true;
+        const int r = static_cast<int>(m_firstRow + m_checked);
+        for (int c = 0; c < m_stopColumns && blank; ++c)
+            blank = cellText(r, m_firstColumn + c).trimmed().isEmpty();
+        if (blank) {
+            m_rows.resize(std::min(m_rows.size(), static_cast<size_t>(m_checked)));
+            m_stopped = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+void SheetGrid::finish()
+{
+    if (m_stopColumns > 0 && !m_stopped)
+        rowsBefore(m_firstRow + static_cast<int>(m_rows.size()) + 1);
 }

@@ -1,38 +1,81 @@
 #pragma once
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+// Which cells of the active sheet a reader keeps, and when it may stop.
+struct SheetRequest {
+    int firstRow = 1;      // rows above it are passed over
+    int firstColumn = 1;   // columns firstColumn .. firstColumn + columnCount - 1 are kept
+    int columnCount = 16384;
+    // Reading may end before the first row (from firstRow) whose first stopColumns kept cells
+    // are all blank after trimming; 0 reads to the end of the sheet.
+    int stopColumns = 0;
+    // Called now and then with the share of the work done (0 to 1000); false cancels.
+    std::function<bool(int permille)> progress;
+};
+
+// How an open ended.
+enum class SheetOpen {
+    Read,        // the sheet is there
+    NoFile,      // the file cannot be opened
+    NotWorkbook, // neither an .xlsx nor an .xls
+    Damaged,     // a workbook that does not hold what it says, or one too large to read
+    Password,    // a workbook protected by a password
+    Cancelled,   // progress returned false
+};
+
 // One worksheet of a workbook, its cells as the texts a user sees in them: numbers in the
-// general format (whole numbers without ".0" or an exponent), strings and rich text as written,
-// TRUE and FALSE; "" for an empty cell. Rows and columns count from 1.
+// general format (whole numbers without ".0" or an exponent), strings and rich text as plain
+// text, a formula's cached result, TRUE and FALSE; "" for an empty cell. Rows and columns count
+// from 1 and are the sheet's own, whatever the request kept.
 class SheetReader {
 public:
     virtual ~SheetReader() = default;
 
-    // The text of a cell; "" outside the sheet's cells. A reader may throw RuntimeError.
+    // The text of a cell; "" outside the cells kept.
     virtual QString cellText(int row, int column) const = 0;
-    // The last row that holds a cell; 0 for an empty sheet.
+    // The last row that holds a kept cell; 0 for an empty sheet.
     virtual int rowCount() const = 0;
 
     // Reads the active sheet of the .xlsx or .xls workbook at path, told apart by its content.
-    // nullptr, with a message for the user in *error, when the file is neither or is damaged.
-    static std::unique_ptr<SheetReader> open(const QString& path, QString* error);
+    // nullptr, with a message for the user in *error and the cause in *result, unless the sheet
+    // was read. What went wrong inside goes to the log, never into *error.
+    static std::unique_ptr<SheetReader> open(const QString& path, const SheetRequest& request, QString* error,
+                                             SheetOpen* result = nullptr);
+    static std::unique_ptr<SheetReader> open(const QString& path, QString* error)
+    {
+        return open(path, SheetRequest(), error);
+    }
 
     // A number as the general format shows it.
     static QString numberText(double value);
 };
 
-// A sheet held in memory: what the workbook readers fill.
+// A sheet held in memory: what the workbook readers fill, keeping only the requested cells.
 class SheetGrid : public SheetReader {
 public:
-    QString cellText(int row, int column) const override;
-    int rowCount() const override { return static_cast<int>(m_rows.size()); }
+    explicit SheetGrid(const SheetRequest& request = SheetRequest());
 
-    // Sets a cell (from 1); "" empties it.
+    QString cellText(int row, int column) const override;
+    int rowCount() const override;
+
+    // Sets a cell (from 1); "" empties it. A cell outside the request is dropped.
     void setText(int row, int column, const QString& text);
+    // The reader's word that no cell of a row before row follows. False once the stop row of
+    // the request lies before row: the reader may stop there.
+    bool rowsBefore(int row);
+    // Forgets the rows from the stop row of the request on.
+    void finish();
 
 private:
-    std::vector<std::vector<QString>> m_rows;
+    int m_firstRow;
+    int m_firstColumn;
+    int m_columnCount;
+    int m_stopColumns;
+    int m_checked = 0; // rows before firstRow + m_checked are known not to be the stop row
+    bool m_stopped = false;
+    std::vector<std::vector<QString>> m_rows; // from firstRow, each at most columnCount wide
 };

@@ -173,7 +173,7 @@ unsigned short activeSheet(const void* book, const QString& path, unsigned int s
 }
 } // namespace
 
-std::unique_ptr<SheetGrid> XlsSheetReader::read(const QString& path, QString* why)
+SheetOpen XlsSheetReader::read(const QString& path, const SheetRequest&, SheetGrid& grid, QString* why)
 {
     Handle book;
     const int opened = freexl_open(QFile::encodeName(path).constData(), &book.h);
@@ -181,14 +181,14 @@ std::unique_ptr<SheetGrid> XlsSheetReader::read(const QString& path, QString* wh
     if (opened != FREEXL_OK || !book.h) {
         if (why)
             *why = reason(opened);
-        return nullptr;
+        return SheetOpen::Damaged;
     }
     unsigned int sheets = 0;
     int rc = freexl_get_info(book.h, FREEXL_BIFF_SHEET_COUNT, &sheets);
     if (rc != FREEXL_OK || sheets == 0) {
         if (why)
             *why = rc != FREEXL_OK ? reason(rc) : QStringLiteral("no worksheet");
-        return nullptr;
+        return SheetOpen::Damaged;
     }
     rc = freexl_select_active_worksheet(book.h, activeSheet(book.h, path, sheets));
     unsigned int rows = 0;
@@ -198,9 +198,8 @@ std::unique_ptr<SheetGrid> XlsSheetReader::read(const QString& path, QString* wh
     if (rc != FREEXL_OK) {
         if (why)
             *why = reason(rc);
-        return nullptr;
+        return SheetOpen::Damaged;
     }
-    auto grid = std::make_unique<SheetGrid>();
     for (unsigned int r = 0; r < rows; ++r) {
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue cell;
@@ -208,7 +207,7 @@ std::unique_ptr<SheetGrid> XlsSheetReader::read(const QString& path, QString* wh
             if (rc != FREEXL_OK) {
                 if (why)
                     *why = reason(rc);
-                return nullptr;
+                return SheetOpen::Damaged;
             }
             QString text;
             switch (cell.type) {
@@ -223,8 +222,9 @@ std::unique_ptr<SheetGrid> XlsSheetReader::read(const QString& path, QString* wh
                 break;
             default: break;
             }
-            grid->setText(static_cast<int>(r) + 1, c + 1, text);
+            grid.setText(static_cast<int>(r) + 1, c + 1, text);
         }
     }
-    return grid;
+    grid.finish();
+    return SheetOpen::Read;
 }

@@ -1,13 +1,10 @@
 #pragma once
-#include <QString>
-
-#include <memory>
-
-class SheetGrid;
+#include "SheetReader.h"
 
 // .xls workbooks (the binary format, read with freexl): the sheet that was active when the
 // workbook was saved, which the reader finds in the workbook's window record itself.
 namespace XlsSheetReader {
-// nullptr, with the library's reason in *why, when the file cannot be read.
-std::unique_ptr<SheetGrid> read(const QString& path, QString* why);
+// Fills grid with the active sheet. SheetOpen::Read, or the cause, with what went wrong in *why
+// for the log.
+SheetOpen read(const QString& path, const SheetRequest& request, SheetGrid& grid, QString* why);
 }

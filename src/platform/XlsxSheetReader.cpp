@@ -193,8 +193,9 @@ private:
 
 class Sheet : public ss::iface::import_sheet, public ss::iface::import_sheet_view {
 public:
-    Sheet(std::string name, const Strings& strings, int& active, int index)
-        : name(std::move(name)), m_strings(strings), m_active(active), m_index(index), m_formula(*this)
+    Sheet(std::string name, const Strings& strings, int& active, int index, const SheetRequest& request)
+        : name(std::move(name)), grid(request), m_strings(strings), m_active(active), m_index(index),
+          m_formula(*this)
     {
     }
 
@@ -252,6 +253,8 @@ void Formula::commit()
 
 class Book : public ss::iface::import_factory {
 public:
+    explicit Book(const SheetRequest& request) : request(request) {}
+    SheetRequest request;
     Strings strings;
     References references;
     std::vector<std::unique_ptr<Sheet>> sheets;
@@ -264,7 +267,7 @@ public:
     }
     ss::iface::import_sheet* append_sheet(ss::sheet_t index, std::string_view name) override
     {
-        sheets.push_back(std::make_unique<Sheet>(std::string(name), strings, active, static_cast<int>(index)));
+        sheets.push_back(std::make_unique<Sheet>(std::string(name), strings, active, static_cast<int>(index), request));
         return sheets.back().get();
     }
     ss::iface::import_sheet* get_sheet(std::string_view name) override
@@ -283,9 +286,9 @@ public:
 };
 } // namespace
 
-std::unique_ptr<SheetGrid> XlsxSheetReader::read(const QString& path, QString* why)
+SheetOpen XlsxSheetReader::read(const QString& path, const SheetRequest& request, SheetGrid& grid, QString* why)
 {
-    Book book;
+    Book book(request);
     int index = 0;
     try {
         orcus::orcus_xlsx filter(&book);
@@ -293,7 +296,7 @@ std::unique_ptr<SheetGrid> XlsxSheetReader::read(const QString& path, QString* w
         if (book.sheets.empty()) {
             if (why)
                 *why = QStringLiteral("no worksheet");
-            return nullptr;
+            return SheetOpen::Damaged;
         }
         if (book.active >= 0 && static_cast<size_t>(book.active) < book.sheets.size())
             index = book.active;
@@ -301,9 +304,11 @@ std::unique_ptr<SheetGrid> XlsxSheetReader::read(const QString& path, QString* w
     } catch (const std::exception& e) {
         if (why)
             *why = QString::fromLocal8Bit(e.what());
-        return nullptr;
+        return SheetOpen::Damaged;
     } catch (...) {
-        return nullptr;
+        return SheetOpen::Damaged;
     }
-    return std::make_unique<SheetGrid>(std::move(book.sheets[static_cast<size_t>(index)]->grid));
+    grid = std::move(book.sheets[static_cast<size_t>(index)]->grid);
+    grid.finish();
+    return SheetOpen::Read;
 }

@@ -1,12 +1,9 @@
 #pragma once
-#include <QString>
-
-#include <memory>
-
-class SheetGrid;
+#include "SheetReader.h"
 
 // .xlsx workbooks, read with liborcus: the sheet that was active when the workbook was saved.
 namespace XlsxSheetReader {
-// nullptr, with the library's reason in *why, when the file cannot be read.
-std::unique_ptr<SheetGrid> read(const QString& path, QString* why);
+// Fills grid with the active sheet. SheetOpen::Read, or the cause, with what went wrong in *why
+// for the log.
+SheetOpen read(const QString& path, const SheetRequest& request, SheetGrid& grid, QString* why);
 }

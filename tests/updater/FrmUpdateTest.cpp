@@ -99,9 +99,9 @@ protected:
         pf.write(QStringLiteral("envprint.bin"), "old program");
         // The updater itself lies in the program folder under its name.
         pf.write(QStringLiteral("update"), "the updater");
-        pf.write(QStringLiteral("ini/C5.ini"), "old layout");
+        pf.write(QStringLiteral("data/C5.ini"), "old layout");
         ::chmod(QFile::encodeName(pf.file(QStringLiteral("envprint.bin"))).constData(), 0750);
-        ::chmod(QFile::encodeName(pf.file(QStringLiteral("ini/C5.ini"))).constData(), 0640);
+        ::chmod(QFile::encodeName(pf.file(QStringLiteral("data/C5.ini"))).constData(), 0640);
     }
     void TearDown() override
     {
@@ -120,7 +120,7 @@ protected:
         server.route("/f/envprint.bin", newProgram);
         server.route("/f/C5.ini", newLayout);
         return "file1=envprint.bin\r\nfilesize1=" + QByteArray::number(newProgram.size()) + "\r\nurl1="
-            + server.url(QStringLiteral("/f/envprint.bin")).toLatin1() + "\r\nfile2=ini\\C5.ini\r\nurl2="
+            + server.url(QStringLiteral("/f/envprint.bin")).toLatin1() + "\r\nfile2=data\\C5.ini\r\nurl2="
             + server.url(QStringLiteral("/f/C5.ini")).toLatin1() + "\r\nsha2562=" + sha256Hex(newLayout)
             + "\r\nurl3=" + server.url(QStringLiteral("/f/ignored")).toLatin1() + "\r\n";
     }
@@ -141,7 +141,7 @@ protected:
     }
     bool untouched() const
     {
-        return pf.read(QStringLiteral("envprint.bin")) == "old program" && pf.read(QStringLiteral("ini/C5.ini")) == "old layout";
+        return pf.read(QStringLiteral("envprint.bin")) == "old program" && pf.read(QStringLiteral("data/C5.ini")) == "old layout";
     }
 
     LoopbackHttp server;
@@ -176,15 +176,15 @@ TEST_F(FrmUpdateTest, EndToEndReplacesTheFilesAndClosesEnvprintOnce)
     FrmUpdate w;
     ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnCheck_Click));
     EXPECT_EQ(pf.dialogs().messages(), QStringList{QStringLiteral("有新版本可升级！！！版本：6.06")});
-    EXPECT_EQ(rows(w), (QStringList{QStringLiteral("envprint.bin|"), QStringLiteral("ini\\C5.ini|")}));
+    EXPECT_EQ(rows(w), (QStringList{QStringLiteral("envprint.bin|"), QStringLiteral("data\\C5.ini|")}));
     EXPECT_FALSE(QFileInfo::exists(pf.file(QStringLiteral("update-files/ver.ini"))));
     EXPECT_FALSE(w.FlatBtnDownload->isHidden());
     EXPECT_EQ(w.LblTitle->text(), QStringLiteral("升级文件下载"));
 
     ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnDownload_Click));
     EXPECT_EQ(pf.read(QStringLiteral("update-files/envprint.bin")), newProgram);
-    EXPECT_EQ(pf.read(QStringLiteral("update-files/ini/C5.ini")), newLayout);
-    EXPECT_EQ(rows(w), (QStringList{QStringLiteral("envprint.bin|完成"), QStringLiteral("ini\\C5.ini|完成")}));
+    EXPECT_EQ(pf.read(QStringLiteral("update-files/data/C5.ini")), newLayout);
+    EXPECT_EQ(rows(w), (QStringList{QStringLiteral("envprint.bin|完成"), QStringLiteral("data\\C5.ini|完成")}));
     EXPECT_EQ(w.LblTitle->text(), QStringLiteral("配置升级文件"));
     EXPECT_TRUE(untouched());
     EXPECT_TRUE(waitUntil([&envprint] { return envprint.closes.load() == 1; }));
@@ -192,42 +192,55 @@ TEST_F(FrmUpdateTest, EndToEndReplacesTheFilesAndClosesEnvprintOnce)
     QSignalSpy gone(&w, &FrmUpdate::unloaded);
     ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnComplete_Click));
     EXPECT_EQ(pf.read(QStringLiteral("envprint.bin")), newProgram);
-    EXPECT_EQ(pf.read(QStringLiteral("ini/C5.ini")), newLayout);
+    EXPECT_EQ(pf.read(QStringLiteral("data/C5.ini")), newLayout);
     EXPECT_EQ(modeOf(pf.file(QStringLiteral("envprint.bin"))), 0750u);
-    EXPECT_EQ(modeOf(pf.file(QStringLiteral("ini/C5.ini"))), 0640u);
+    EXPECT_EQ(modeOf(pf.file(QStringLiteral("data/C5.ini"))), 0640u);
     // Replaced by a rename: the running copy still reads its own file.
     EXPECT_NE(inodeOf(pf.file(QStringLiteral("envprint.bin"))), oldInode);
     EXPECT_EQ(running.readAll(), "old program");
     EXPECT_FALSE(QFileInfo::exists(pf.file(QStringLiteral("update-files/envprint.bin"))));
-    EXPECT_FALSE(QFileInfo::exists(pf.file(QStringLiteral("update-files/ini/C5.ini"))));
+    EXPECT_FALSE(QFileInfo::exists(pf.file(QStringLiteral("update-files/data/C5.ini"))));
     ASSERT_NE(pf.dialogs().lastMessage(), nullptr);
     EXPECT_EQ(pf.dialogs().lastMessage()->text, QStringLiteral("升级完成！！！"));
     EXPECT_EQ(pf.dialogs().lastMessage()->title, QStringLiteral("升级"));
     EXPECT_EQ(gone.count(), 1);
     EXPECT_EQ(envprint.closes.load(), 1);
     EXPECT_TRUE(QDir(pf.path()).entryList(QStringList{QStringLiteral(".*.new-*")}, QDir::Hidden | QDir::Files).isEmpty());
+    // The installed version is recorded by the install itself, and nothing stays staged.
+    EXPECT_TRUE(pf.read(QStringLiteral("option.ini")).contains("ver=6.06"));
+    EXPECT_TRUE(QDir(pf.file(QStringLiteral("update-files"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
-TEST_F(FrmUpdateTest, AnInstallThatFailsSaysSoAndCanBeRepeated)
+TEST_F(FrmUpdateTest, AnInstallThatFailsPutsTheOldReleaseBackAndCanBeRepeated)
 {
     serveVersion(twoEntries());
     FrmUpdate w;
     ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnCheck_Click));
     ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnDownload_Click));
-    // Something takes the layout's place before the install.
-    ASSERT_TRUE(QFile::remove(pf.file(QStringLiteral("ini/C5.ini"))));
-    ASSERT_TRUE(QDir().mkpath(pf.file(QStringLiteral("ini/C5.ini/busy"))));
+    // Something takes the second file's place before the install: the first, already
+    // replaced, goes back.
+    ASSERT_TRUE(QFile::remove(pf.file(QStringLiteral("data/C5.ini"))));
+    ASSERT_TRUE(QDir().mkpath(pf.file(QStringLiteral("data/C5.ini/busy"))));
     pf.dialogs().shown.clear();
     QSignalSpy gone(&w, &FrmUpdate::unloaded);
     ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnComplete_Click));
-    EXPECT_EQ(pf.dialogs().messages(), QStringList{QStringLiteral("操作失败")});
-    EXPECT_EQ(pf.read(QStringLiteral("envprint.bin")), newProgram);
+    ASSERT_EQ(pf.dialogs().messageCount(), 1);
+    EXPECT_TRUE(pf.dialogs().lastMessage()->text.startsWith(QStringLiteral("操作失败：data/C5.ini\n目标是一个文件夹")))
+        << pf.dialogs().lastMessage()->text.toStdString();
+    EXPECT_EQ(pf.read(QStringLiteral("envprint.bin")), "old program");
     EXPECT_EQ(gone.count(), 0);
-    EXPECT_EQ(pf.read(QStringLiteral("update-files/ini/C5.ini")), newLayout);
+    EXPECT_TRUE(QDir(pf.file(QStringLiteral("update-files"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(pf.read(QStringLiteral("option.ini")).contains("ver=6.05"));
+    EXPECT_FALSE(w.FlatBtnCheck->isHidden());
+    EXPECT_TRUE(w.FlatBtnComplete->isHidden());
 
-    ASSERT_TRUE(QDir(pf.file(QStringLiteral("ini/C5.ini"))).removeRecursively());
+    ASSERT_TRUE(QDir(pf.file(QStringLiteral("data/C5.ini"))).removeRecursively());
+    ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnCheck_Click));
+    ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnDownload_Click));
     ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnComplete_Click));
-    EXPECT_EQ(pf.read(QStringLiteral("ini/C5.ini")), newLayout);
+    EXPECT_EQ(pf.read(QStringLiteral("envprint.bin")), newProgram);
+    EXPECT_EQ(pf.read(QStringLiteral("data/C5.ini")), newLayout);
+    EXPECT_TRUE(pf.read(QStringLiteral("option.ini")).contains("ver=6.06"));
     EXPECT_EQ(pf.dialogs().lastMessage()->text, QStringLiteral("升级完成！！！"));
     EXPECT_EQ(gone.count(), 1);
 }
@@ -248,6 +261,11 @@ TEST_F(FrmUpdateTest, UnsafeEntriesAreReportedAndNothingIsInstalled)
         {"only a dot", "file1=.\r\nurl1=" + url.toLatin1(), true},
         {"user data", "file1=post.mdb\r\nurl1=" + url.toLatin1(), true},
         {"backup folder", "file1=dbbackup/a.mdb\r\nurl1=" + url.toLatin1(), true},
+        {"damaged book", "file1=post-damaged-20260101-120000.mdb\r\nurl1=" + url.toLatin1(), true},
+        {"book backup", "file1=Post.mdb.backup\r\nurl1=" + url.toLatin1(), true},
+        {"user layout", "file1=ini\\C5.ini\r\nurl1=" + url.toLatin1(), true},
+        {"settings", "file1=OPTION.INI\r\nurl1=" + url.toLatin1(), true},
+        {"staging", "file1=update-files/x\r\nurl1=" + url.toLatin1(), true},
         {"file url", "file1=x\r\nurl1=file:///etc/hostname", true},
         {"oversized", "file1=x\r\nfilesize1=100000\r\nurl1=" + url.toLatin1(), true},
         {"wrong sha256", "file1=x\r\nurl1=" + url.toLatin1() + "\r\nsha2561=" + sha256Hex("other"), false},
@@ -298,9 +316,9 @@ TEST_F(FrmUpdateTest, FailedDownloadsCloseNothingAndInstallNothing)
         QByteArray second;
         bool cancel;
     } cases[] = {
-        {"404 on one entry", "file2=ini/C5.ini\r\nurl2=" + server.url(QStringLiteral("/f/missing")).toLatin1(), false},
-        {"size mismatch", "file2=ini/C5.ini\r\nfilesize2=3\r\nurl2=" + server.url(QStringLiteral("/f/C5.ini")).toLatin1(), false},
-        {"cancel mid-download", "file2=ini/C5.ini\r\nurl2=" + server.url(QStringLiteral("/f/slow")).toLatin1(), true},
+        {"404 on one entry", "file2=data/C5.ini\r\nurl2=" + server.url(QStringLiteral("/f/missing")).toLatin1(), false},
+        {"size mismatch", "file2=data/C5.ini\r\nfilesize2=3\r\nurl2=" + server.url(QStringLiteral("/f/C5.ini")).toLatin1(), false},
+        {"cancel mid-download", "file2=data/C5.ini\r\nurl2=" + server.url(QStringLiteral("/f/slow")).toLatin1(), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

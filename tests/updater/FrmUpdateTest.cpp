@@ -55,7 +55,8 @@ private:
 class MemorySecrets : public SecretStore {
 public:
     QHash<QString, QString> values;
-    std::optional<QString> read(const QString& key) override { return values.value(key); }
+    int reads = 0;
+    std::optional<QString> read(const QString& key) override { ++reads; return values.value(key); }
     bool write(const QString& key, const QString& secret) override { values[key] = secret; return true; }
     bool remove(const QString& key) override { values.remove(key); return true; }
 };
@@ -311,6 +312,10 @@ TEST_F(FrmUpdateTest, FailedDownloadsCloseNothingAndInstallNothing)
     slow.pieces = {1000};
     slow.pieceDelayMs = 2;
     server.route("/f/slow", slow);
+    LoopbackHttp::Route gz;
+    gz.body = QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xcb\xc8\x04\x00\xac\x2a\x93\xd8\x02\x00\x00\x00", 24);
+    gz.headers = {{"Content-Encoding", "gzip"}};
+    server.route("/f/gz", gz);
     const struct {
         const char* what;
         QByteArray second;
@@ -319,6 +324,7 @@ TEST_F(FrmUpdateTest, FailedDownloadsCloseNothingAndInstallNothing)
         {"404 on one entry", "file2=data/C5.ini\r\nurl2=" + server.url(QStringLiteral("/f/missing")).toLatin1(), false},
         {"size mismatch", "file2=data/C5.ini\r\nfilesize2=3\r\nurl2=" + server.url(QStringLiteral("/f/C5.ini")).toLatin1(), false},
         {"cancel mid-download", "file2=data/C5.ini\r\nurl2=" + server.url(QStringLiteral("/f/slow")).toLatin1(), true},
+        {"compressed answer", "file2=data/C5.ini\r\nurl2=" + server.url(QStringLiteral("/f/gz")).toLatin1(), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -350,7 +356,68 @@ TEST_F(FrmUpdateTest, FailedDownloadsCloseNothingAndInstallNothing)
         EXPECT_EQ(envprint.closes.load(), 0);
         EXPECT_TRUE(untouched());
         EXPECT_FALSE(QFileInfo::exists(pf.file(QStringLiteral("update-files/envprint.bin"))));
+        EXPECT_TRUE(QDir(pf.file(QStringLiteral("update-files"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
+}
+
+TEST_F(FrmUpdateTest, AListThatCannotBeInstalledWholeIsRefusedBeforeEnvprintCloses)
+{
+    const QByteArray url = server.url(QStringLiteral("/f/x")).toLatin1();
+    server.route("/f/x", QByteArray("payload"));
+    const QByteArray head = "[update]\r\nversion=6.06\r\n";
+    QByteArray eleven = head;
+    for (int n = 1; n <= 11; ++n)
+        eleven += QStringLiteral("file%1=f%1.txt\r\nurl%1=").arg(n).toLatin1() + url + "\r\n";
+    const QByteArray entry = "file1=f1.txt\r\nurl1=" + url + "\r\n";
+    const struct {
+        const char* what;
+        QByteArray body;
+        qint64 length; // a lying Content-Length, or -1
+        const char* reason;
+    } cases[] = {
+        {"no entries", head, -1, "清单中没有升级文件"},
+        {"cut after the version by its length", head + entry, head.size(), "清单中没有升级文件"},
+        {"eleven entries", eleven, -1, "清单超过 10 个文件（file11）"},
+        {"a name that is not GBK", head + "file1=f\xff\x30.txt\r\nurl1=" + url + "\r\n", -1, "不是有效的 GBK 文字"},
+        {"a value too long to be meant", head + entry + "sha2561=" + QByteArray(3000, 'a') + "\r\n", -1, "sha2561 的值太长"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeEnvprint envprint(pf.path());
+        LoopbackHttp::Route r;
+        r.body = c.body;
+        r.lengthOverride = c.length;
+        server.route("/download/ver.txt", r);
+        pf.dialogs().shown.clear();
+        FrmUpdate w;
+        ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnCheck_Click));
+        ASSERT_NE(pf.dialogs().lastMessage(), nullptr);
+        const QString text = pf.dialogs().lastMessage()->text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("升级文件清单有误，本次不能升级："))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.reason))) << text.toStdString();
+        EXPECT_TRUE(w.FlatBtnDownload->isHidden());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(envprint.closes.load(), 0);
+        EXPECT_TRUE(untouched());
+        EXPECT_TRUE(QDir(pf.file(QStringLiteral("update-files"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+}
+
+TEST_F(FrmUpdateTest, AnAddressLongerThanTheSettingsBufferIsFetchedWhole)
+{
+    QString path = QStringLiteral("/f/");
+    const QString base = server.url(QString());
+    path += QString(146 - base.size() - path.size(), QLatin1Char('a'));
+    const QString url = base + path;
+    ASSERT_EQ(url.size(), 146);
+    server.route(path.toLatin1(), QByteArray("long way"));
+    serveVersion("file1=long.txt\r\nurl1=" + url.toLatin1() + "\r\n");
+    FrmUpdate w;
+    ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnCheck_Click));
+    ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnDownload_Click));
+    ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnComplete_Click));
+    EXPECT_EQ(server.requests.last().target, path.toLatin1());
+    EXPECT_EQ(pf.read(QStringLiteral("long.txt")), "long way");
 }
 
 TEST_F(FrmUpdateTest, AFailedCheckIsNeverReportedAsTheLatestVersion)
@@ -408,6 +475,8 @@ TEST_F(FrmUpdateTest, ProxySettingsDecideTheRoute)
         ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnCheck_Click));
         EXPECT_EQ(server.requests.size(), 1);
         EXPECT_TRUE(proxy.requests.isEmpty());
+        // A locked secret store never holds up a check that needs no password.
+        EXPECT_EQ(secrets->reads, 0);
     }
     {
         SCOPED_TRACE("proxystate=1: through the proxy, password from the secret store");

@@ -603,9 +603,10 @@ QString DownLoad::failureCause() const
     case QNetworkReply::ProtocolUnknownError:
         return QStringLiteral("重定向被拒绝（只接受 http 或 https）");
     case QNetworkReply::ConnectionRefusedError:
-        return QStringLiteral("服务器拒绝连接");
+        // Through a proxy the one connection made is to the proxy.
+        return m_proxy ? QStringLiteral("代理服务器连接不上") : QStringLiteral("服务器拒绝连接");
     case QNetworkReply::HostNotFoundError:
-        return QStringLiteral("找不到服务器");
+        return m_proxy ? QStringLiteral("代理服务器连接不上") : QStringLiteral("找不到服务器");
     case QNetworkReply::RemoteHostClosedError:
         return QStringLiteral("服务器中断了连接");
     case QNetworkReply::TimeoutError:

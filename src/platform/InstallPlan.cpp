@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QUrl>
 #include <QtDebug>
 
@@ -312,6 +313,15 @@ Recovery recoverLocked(const Paths& p)
     return rollBack(p, items) ? Recovery::RolledBack : Recovery::Failed;
 }
 
+// A write through a temporary file failed: a full disk is named as such.
+QString writeCause(const QString& folder, const QString& otherwise)
+{
+    const QStorageInfo disk(folder);
+    if (disk.isValid() && disk.bytesAvailable() < 256 * 1024)
+        return causeOf(ENOSPC);
+    return otherwise;
+}
+
 Result failure(const QString& file, const QString& cause)
 {
     Result r;
@@ -397,7 +407,7 @@ Result install(const QString& programFolder, const QList<Item>& items, const QSt
     }
     step(QStringLiteral("old"));
     if (!writePlan(p, planned, version))
-        return abandon(PlanName, QStringLiteral("安装计划不能写入（磁盘已满或没有写入权限）"));
+        return abandon(PlanName, writeCause(p.staging, QStringLiteral("安装计划不能写入")));
     step(QStringLiteral("plan"));
 
     for (int n = 0; n < planned.size(); ++n) {
@@ -410,7 +420,7 @@ Result install(const QString& programFolder, const QList<Item>& items, const QSt
     }
     if (!writeVersion(p, version)) {
         rollBack(p, planned);
-        return abandon(QStringLiteral("option.ini"), QStringLiteral("设置文件不能写入，版本号没有记录"));
+        return abandon(QStringLiteral("option.ini"), writeCause(p.program, QStringLiteral("设置文件不能写入")));
     }
     step(QStringLiteral("version"));
     if (!removePlan(p)) {

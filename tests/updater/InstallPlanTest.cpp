@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FullDisk.h"
 #include "platform/InstallPlan.h"
 
 #include <QCoreApplication>
@@ -171,6 +172,23 @@ TEST(InstallPlan, ANewFileGetsTheModeItsHeaderAsksFor)
     EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("envprint.bin"))), 0750u);
     EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("added/readme.txt"))), 0644u);
     EXPECT_TRUE(stagingEmpty(dir.path()));
+}
+
+TEST(InstallPlan, AFullDiskLeavesTheOldReleaseAndSaysSo)
+{
+    if (!FullDisk::available(FullDisk::Kind::Tmpfs))
+        GTEST_SKIP() << "no private tmpfs here";
+    FullDisk disk(FullDisk::Kind::Tmpfs);
+    ASSERT_TRUE(disk.isReady());
+    prepare(disk.folder());
+    const QList<InstallPlan::Item> items = stagedItems(disk.folder());
+    ASSERT_TRUE(disk.fillLeaving(0));
+    const InstallPlan::Result r = InstallPlan::install(disk.folder(), items, QStringLiteral("6.06"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.cause, QStringLiteral("磁盘已满")) << r.file.toStdString();
+    disk.release();
+    EXPECT_EQ(state(disk.folder()), QStringLiteral("old"));
+    EXPECT_TRUE(stagingEmpty(disk.folder()));
 }
 
 TEST(InstallPlan, AStartRemovesACrashsReplacementFilesButNotOthers)

@@ -8,6 +8,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -599,6 +605,43 @@ TEST(DownLoadNotices, EverySetSendsOneNoticeUnderItsName)
         s.second(); // the same value again is still a set
         EXPECT_EQ(names, QStringList(2, QString::fromLatin1(s.first)));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DownLoadTest, AnUntrustedCertificateIsNamedAsSuch)
+{
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "no TLS backend";
+    // A server whose certificate nobody signed.
+    QTemporaryDir keys;
+    const QString key = keys.filePath(QStringLiteral("key.pem"));
+    const QString cert = keys.filePath(QStringLiteral("cert.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                                              QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
+                                              QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("1"),
+                                              QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+        GTEST_SKIP() << "openssl could not make a certificate";
+    QFile keyFile(key);
+    QFile certFile(cert);
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly) && certFile.open(QIODevice::ReadOnly));
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificate(QSslCertificate(certFile.readAll()));
+    config.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    QSslServer tls;
+    tls.setSslConfiguration(config);
+    ASSERT_TRUE(tls.listen(QHostAddress::LocalHost));
+
+    QStringList errors;
+    QObject::connect(&d, &DownLoad::DLError, &d, [&errors](const QString& e) { errors << e; });
+    d.setURL(QStringLiteral("https://127.0.0.1:%1/f").arg(tls.serverPort()));
+    ASSERT_TRUE(run([this] { d.GetFileInformation(); }));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.first(), QStringLiteral("文件头读写错误：服务器的证书不受信任"));
 }
 
 } // namespace

@@ -51,7 +51,10 @@ QHash<QString, QByteArray> readVersionFile(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return values;
     bool inSection = false;
-    for (QByteArray line : f.readAll().split('\n')) {
+    QByteArray text = f.readAll();
+    if (text.startsWith("\xef\xbb\xbf"))
+        text.remove(0, 3);
+    for (QByteArray line : text.split('\n')) {
         line = line.trimmed();
         if (line.startsWith('[')) {
             const qsizetype close = line.indexOf(']');

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 #include <QTreeWidget>
 
@@ -126,11 +127,25 @@ protected:
             + "\r\nurl3=" + server.url(QStringLiteral("/f/ignored")).toLatin1() + "\r\n";
     }
 
-    // Runs a step to the point where it waits for the user again.
+    // Runs a step to the point where it waits for the user again: its button is clicked as a
+    // user clicks it, on a shown window, and only when it can be seen and is enabled.
     bool step(FrmUpdate& w, void (FrmUpdate::*click)())
     {
+        FlatButton* button = click == &FrmUpdate::FlatBtnCheck_Click      ? w.FlatBtnCheck
+                             : click == &FrmUpdate::FlatBtnDownload_Click ? w.FlatBtnDownload
+                             : click == &FrmUpdate::FlatBtnComplete_Click ? w.FlatBtnComplete
+                                                                          : nullptr;
+        if (!w.isVisible()) {
+            w.show();
+            if (!QTest::qWaitForWindowExposed(&w))
+                ADD_FAILURE() << "the window is not shown";
+        }
+        if (!button || !button->isVisible() || !button->isEnabled()) {
+            ADD_FAILURE() << "the step's button cannot be clicked";
+            return false;
+        }
         QSignalSpy spy(&w, &FrmUpdate::stepDone);
-        (w.*click)();
+        QTest::mouseClick(button, Qt::LeftButton);
         return spy.count() > 0 || spy.wait(15000);
     }
     QStringList rows(FrmUpdate& w) const

@@ -84,9 +84,12 @@ DownLoad::DownLoad(QObject* parent) : QObject(parent), m_nam(new QNetworkAccessM
     m_watchdog.setSingleShot(true);
     connect(&m_watchdog, &QTimer::timeout, this, [this] {
         // A server that sends nothing any more: the transfer fails as a broken one does.
-        if (m_reply && !m_replyDone)
+        if (m_reply && !m_replyDone) {
+            m_idle = true;
             m_reply->abort();
+        }
     });
+    connect(&m_rateTimer, &QTimer::timeout, this, &DownLoad::checkRate);
 }
 
 DownLoad::~DownLoad()
@@ -102,8 +105,11 @@ void DownLoad::setConnectivityProbe(ConnectivityProbe probe)
 void DownLoad::setUpProxy()
 {
     if (m_proxy) {
-        m_nam->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, m_proxyUrl, m_proxyPort.trimmed().toUShort(),
-                                      m_userName, m_password));
+        QNetworkProxy proxy(QNetworkProxy::HttpProxy, m_proxyUrl, m_proxyPort.trimmed().toUShort());
+        // Basic credentials go out as UTF-8 (the tunnel of an https request carries them too).
+        if (!m_userName.isEmpty() || !m_password.isEmpty())
+            proxy.setRawHeader("Proxy-Authorization", proxyCredentials());
+        m_nam->setProxy(proxy);
     } else {
         // Direct, whatever the environment says.
         m_nam->setProxy(QNetworkProxy::NoProxy);
@@ -134,10 +140,14 @@ void DownLoad::sendRequest(const QByteArray& range)
 {
     QNetworkRequest request{QUrl(m_url)};
     request.setRawHeader("Accept-Encoding", "identity");
+    if (m_proxy && (!m_userName.isEmpty() || !m_password.isEmpty()))
+        request.setRawHeader("Proxy-Authorization", proxyCredentials());
     if (!range.isEmpty())
         request.setRawHeader("Range", range);
     m_replyDone = false;
     m_headersSeen = false;
+    m_idle = false;
+    m_tooSlow = false;
     m_reply = m_nam->get(request);
     // A few chunks at most wait in memory; a pause holds the server back.
     m_reply->setReadBufferSize(qMax<qint64>(16 * qint64(m_chunk), 16384));
@@ -175,6 +185,7 @@ void DownLoad::finish()
 {
     m_op = Op::None;
     m_watchdog.stop();
+    m_rateTimer.stop();
     emit finished();
 }
 
@@ -277,9 +288,15 @@ void DownLoad::handleInfoStatus()
         finish();
         return;
     }
+    // Only the bytes themselves are taken: a compressed body is refused, not unpacked.
+    const QByteArray encoding = m_reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity") {
+        failInfo(QStringLiteral("服务器发来的是压缩的数据（%1），不能使用").arg(QString::fromLatin1(encoding)));
+        return;
+    }
     qint64 length = 0;
     if (!m_reply->hasRawHeader("Content-Length") || !parseLength(m_reply->rawHeader("Content-Length"), length)) {
-        failInfo();
+        failInfo(QStringLiteral("服务器没有给出文件的长度"));
         return;
     }
     // The protocol version is not known here: a server that does not refuse ranges counts as
@@ -461,6 +478,7 @@ void DownLoad::startWriting(const QString& target, QIODevice::OpenMode mode)
     }
     emit StatusChange(QStringLiteral("Opening ") + target + QStringLiteral(" For DATA Input."));
     m_inDL = true;
+    startRateWindow();
     QMetaObject::invokeMethod(this, &DownLoad::pump, Qt::QueuedConnection);
 }
 
@@ -535,9 +553,75 @@ void DownLoad::complete()
     finish();
 }
 
-void DownLoad::failInfo()
+void DownLoad::startRateWindow()
 {
-    emit DLError(QStringLiteral("文件头读写错误"));
+    m_rateMark = m_received;
+    if (m_rateWindowMs > 0 && !m_pause)
+        m_rateTimer.start(m_rateWindowMs);
+    else
+        m_rateTimer.stop();
+}
+
+void DownLoad::checkRate()
+{
+    if ((m_op != Op::Download && m_op != Op::Resume) || !m_inDL || m_pause || !m_reply || m_replyDone)
+        return;
+    if (m_received - m_rateMark < m_rateMinBytes) {
+        m_tooSlow = true;
+        m_reply->abort();
+        return;
+    }
+    m_rateMark = m_received;
+}
+
+QByteArray DownLoad::proxyCredentials() const
+{
+    return "Basic " + (m_userName + QLatin1Char(':') + m_password).toUtf8().toBase64();
+}
+
+QString DownLoad::failureCause() const
+{
+    if (m_tooSlow)
+        return QStringLiteral("下载速度太慢（%1 秒内不到 %2 字节）").arg(m_rateWindowMs / 1000).arg(m_rateMinBytes);
+    if (m_idle)
+        return QStringLiteral("服务器长时间没有响应");
+    if (!m_reply)
+        return {};
+    switch (m_reply->error()) {
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("服务器的证书不受信任");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return QStringLiteral("代理服务器连接不上");
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return QStringLiteral("代理服务器不接受用户名或密码");
+    case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("重定向次数太多（可能是循环）");
+    case QNetworkReply::InsecureRedirectError:
+    case QNetworkReply::ProtocolUnknownError:
+        return QStringLiteral("重定向被拒绝（只接受 http 或 https）");
+    case QNetworkReply::ConnectionRefusedError:
+        // Through a proxy the one connection made is to the proxy.
+        return m_proxy ? QStringLiteral("代理服务器连接不上") : QStringLiteral("服务器拒绝连接");
+    case QNetworkReply::HostNotFoundError:
+        return m_proxy ? QStringLiteral("代理服务器连接不上") : QStringLiteral("找不到服务器");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("服务器中断了连接");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("服务器长时间没有响应");
+    default:
+        return {};
+    }
+}
+
+void DownLoad::failInfo(const QString& given)
+{
+    const QString cause = given.isEmpty() ? failureCause() : given;
+    if (m_reply && m_reply->error() != QNetworkReply::NoError)
+        qWarning("DownLoad: %s: %s", qPrintable(m_url), qPrintable(m_reply->errorString()));
+    emit DLError(cause.isEmpty() ? QStringLiteral("文件头读写错误") : QStringLiteral("文件头读写错误：") + cause);
     emit StatusChange(QStringLiteral("文件头读写错误!"));
     emit DLECode(3);
     m_filesize = 0;
@@ -548,6 +632,9 @@ void DownLoad::failInfo()
 void DownLoad::failTransfer()
 {
     const bool resume = m_op == Op::Resume;
+    const QString cause = failureCause();
+    if (m_reply && m_reply->error() != QNetworkReply::NoError)
+        qWarning("DownLoad: %s: %s", qPrintable(m_url), qPrintable(m_reply->errorString()));
     if (m_file.isOpen()) {
         m_file.flush();
         m_file.close();
@@ -558,7 +645,7 @@ void DownLoad::failTransfer()
         emit DLError(QStringLiteral("Error Downloading File from : ") + m_url);
         emit StatusChange(QStringLiteral("Download Aborted Due To Error In Download!"));
     } else {
-        emit DLError(QStringLiteral("文件下载错误 : ") + m_url);
+        emit DLError(QStringLiteral("文件下载错误 : ") + m_url + (cause.isEmpty() ? QString() : QStringLiteral("（%1）").arg(cause)));
         emit StatusChange(QStringLiteral("下载中止错误!"));
     }
     emit DLECode(1);
@@ -602,12 +689,14 @@ void DownLoad::Pause(bool blnPause)
     m_pause = blnPause;
     if (blnPause) {
         m_watchdog.stop();
+        m_rateTimer.stop();
         return;
     }
     emit StatusChange(QStringLiteral("取消暂停"));
     m_pauseAnnounced = false;
     if (m_inDL) {
         touchWatchdog();
+        startRateWindow();
         QMetaObject::invokeMethod(this, &DownLoad::pump, Qt::QueuedConnection);
     }
 }

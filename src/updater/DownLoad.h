@@ -37,33 +37,33 @@ public:
     bool CPause() const { return m_pause; }
     bool CCancel() const { return m_cancel; }
     bool CProxy() const { return m_proxy; }
-    void setCProxy(bool on) { m_proxy = on; }
+    void setCProxy(bool on) { m_proxy = on; emit propertyChanged(QStringLiteral("CProxy")); }
     QString CProxyUrl() const { return m_proxyUrl; }
-    void setCProxyUrl(const QString& host) { m_proxyUrl = host; }
+    void setCProxyUrl(const QString& host) { m_proxyUrl = host; emit propertyChanged(QStringLiteral("CProxyUrl")); }
     QString CUserName() const { return m_userName; }
-    void setCUserName(const QString& name) { m_userName = name; }
+    void setCUserName(const QString& name) { m_userName = name; emit propertyChanged(QStringLiteral("CUserName")); }
     QString CPassWord() const { return m_password; }
-    void setCPassWord(const QString& password) { m_password = password; }
+    void setCPassWord(const QString& password) { m_password = password; emit propertyChanged(QStringLiteral("CPassWord")); }
     QString CProxyPort() const { return m_proxyPort; }
-    void setCProxyPort(const QString& port) { m_proxyPort = port; }
+    void setCProxyPort(const QString& port) { m_proxyPort = port; emit propertyChanged(QStringLiteral("CProxyPort")); }
     int ROLLBACK() const { return m_rollback; }
-    void setROLLBACK(int value) { m_rollback = value; }
+    void setROLLBACK(int value) { m_rollback = value; emit propertyChanged(QStringLiteral("ROLLBACK")); }
     bool ResumeSupported() const { return m_resumeSupported; }
     bool Connected() const { return m_connected; }
     bool PromptOverwrite() const { return m_promptOverwrite; }
-    void setPromptOverwrite(bool on) { m_promptOverwrite = on; }
+    void setPromptOverwrite(bool on) { m_promptOverwrite = on; emit propertyChanged(QStringLiteral("PromptOverwrite")); }
     bool OnlineCheck() const { return m_onlineCheck; }
-    void setOnlineCheck(bool on) { m_onlineCheck = on; }
+    void setOnlineCheck(bool on) { m_onlineCheck = on; emit propertyChanged(QStringLiteral("OnlineCheck")); }
     bool KeepType() const { return m_keepType; }
-    void setKeepType(bool on) { m_keepType = on; }
+    void setKeepType(bool on) { m_keepType = on; emit propertyChanged(QStringLiteral("KeepType")); }
     bool FileExists() const { return m_fileExists; }
     qint64 Filesize() const { return m_filesize; }
     QString URL() const { return m_url; }
-    void setURL(const QString& url) { m_url = url; }
+    void setURL(const QString& url) { m_url = url; emit propertyChanged(QStringLiteral("Url")); }
     int CHUNK() const { return m_chunk; }
-    void setCHUNK(int bytes) { m_chunk = bytes > 0 ? bytes : 1024; }
+    void setCHUNK(int bytes) { m_chunk = bytes > 0 ? bytes : 1024; emit propertyChanged(QStringLiteral("CHUNK")); }
     QString SaveLocation() const { return m_saveLocation; }
-    void setSaveLocation(const QString& path) { m_saveLocation = path; }
+    void setSaveLocation(const QString& path) { m_saveLocation = path; emit propertyChanged(QStringLiteral("SaveLocation")); }
 
     // The saved property set: the proxy, the three switches, URL, CHUNK and SaveLocation; the
     // proxy's user name and password and ROLLBACK are not kept.
@@ -76,6 +76,9 @@ public:
     void setDialogParent(QWidget* parent) { m_dialogParent = parent; }
     // Milliseconds without a byte from the server before a running transfer fails.
     void setIdleTimeout(int ms) { m_idleMs = ms; }
+    // A body that brings fewer than minBytes in any window of ms milliseconds fails, so a server
+    // that drips cannot hold a transfer open.
+    void setRateWindow(int ms, qint64 minBytes) { m_rateWindowMs = ms; m_rateMinBytes = minBytes; }
 
     // Sends the request and reads the status and the length.
     void GetFileInformation();
@@ -109,6 +112,8 @@ signals:
     void ConnectionState(const QString& kind);
     // An operation has ended, whichever way.
     void finished();
+    // A property was set (its name as the saved property set and the pages know it).
+    void propertyChanged(const QString& name);
 
 private:
     enum class Op { None, Info, Download, Resume };
@@ -128,7 +133,12 @@ private:
     void complete();
     void failTransfer();
     // The file's header could not be read: reported, and the request dropped.
-    void failInfo();
+    void failInfo(const QString& cause = {});
+    // Why the reply failed, in Chinese; empty when nothing particular is known.
+    QString failureCause() const;
+    void startRateWindow();
+    QByteArray proxyCredentials() const;
+    void checkRate();
     void honourCancel();
     bool chooseTarget(QString& target);
     void touchWatchdog();
@@ -144,6 +154,12 @@ private:
     QElapsedTimer m_clock;
     QTimer m_watchdog;
     int m_idleMs = 60000;
+    QTimer m_rateTimer;
+    int m_rateWindowMs = 60000;
+    qint64 m_rateMinBytes = 60 * 1024;
+    qint64 m_rateMark = 0;
+    bool m_tooSlow = false;
+    bool m_idle = false;
     bool m_pauseAnnounced = false;
     QWidget* m_dialogParent = nullptr;
 

@@ -8,8 +8,9 @@
 #include "platform/Twips.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
+#include "platform/AnsiCodec.h"
+#include "platform/InstallPlan.h"
 #include "platform/InstanceChannel.h"
-#include "platform/ReplaceFile.h"
 #include "shell/clsINI.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
@@ -34,8 +36,50 @@ constexpr int Entries = 10;
 constexpr qint64 VersionFileCap = 64 * 1024;
 constexpr qint64 DefaultMaxFileSize = 256LL * 1024 * 1024;
 
+constexpr qsizetype ValueCap = 2048;
+
 const QString Caption = QStringLiteral("在线升级");
-constexpr const char* StagingFolder = "update-files";
+constexpr const char* StagingFolder = InstallPlan::StagingName;
+
+// The version file as it came: [update] read without the settings reader's 127-byte buffer.
+// Keys match without regard to case and the first of a repeated key counts; values are trimmed
+// of blanks and one pair of quotes and kept as the file's GBK bytes.
+QHash<QString, QByteArray> readVersionFile(const QString& path)
+{
+    QHash<QString, QByteArray> values;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return values;
+    bool inSection = false;
+    QByteArray text = f.readAll();
+    if (text.startsWith("\xef\xbb\xbf"))
+        text.remove(0, 3);
+    for (QByteArray line : text.split('\n')) {
+        line = line.trimmed();
+        if (line.startsWith('[')) {
+            const qsizetype close = line.indexOf(']');
+            inSection = close > 0 && line.mid(1, close - 1).trimmed().toLower() == "update";
+            continue;
+        }
+        const qsizetype eq = line.indexOf('=');
+        if (!inSection || eq <= 0)
+            continue;
+        const QString key = QString::fromLatin1(line.left(eq).trimmed()).toLower();
+        QByteArray value = line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && ((value.startsWith('"') && value.endsWith('"')) || (value.startsWith('\'') && value.endsWith('\''))))
+            value = value.mid(1, value.size() - 2);
+        if (!values.contains(key))
+            values.insert(key, value);
+    }
+    return values;
+}
+
+// GBK bytes that decode to characters and back to the same bytes.
+bool isGbk(const QByteArray& bytes, QString& text)
+{
+    text = AnsiCodec::toUnicode(bytes);
+    return !text.contains(QChar::ReplacementCharacter) && AnsiCodec::fromUnicode(text) == bytes;
+}
 
 QString cleanName(const QString& raw)
 {
@@ -222,12 +266,15 @@ void FrmUpdate::checkEntry(const QString& programFolder, Entry& e, qint64 maxSiz
     e.name = name;
     const QString lower = name.toLower();
     const QString first = lower.section(QLatin1Char('/'), 0, 0);
-    if (lower == QLatin1String("post.mdb") || lower.startsWith(QLatin1String("post.mdb-"))
-        || lower == QLatin1String("option.ini") || first == QLatin1String("dbbackup")) {
+    // The book and every file made beside it (damaged and restore copies), the settings, the
+    // user's layouts and the backups.
+    static const QRegularExpression book(QStringLiteral("^post[^/]*\\.mdb[^/]*$"));
+    if (book.match(lower).hasMatch() || lower == QLatin1String("option.ini") || first == QLatin1String("ini")
+        || first == QLatin1String("dbbackup")) {
         e.problem = QStringLiteral("不能替换用户的数据");
         return;
     }
-    if (first == QLatin1String(StagingFolder)) {
+    if (first == QLatin1String(StagingFolder) || first.startsWith(QLatin1String(".install"))) {
         e.problem = QStringLiteral("不能写入升级暂存文件夹");
         return;
     }
@@ -285,9 +332,10 @@ void FrmUpdate::FlatBtnCheck_Click()
     clsINI settings;
     m_installed = settings.ReadIni(QStringLiteral("version"), QStringLiteral("ver"), ini);
 
-    const ProxySettings proxy = ProxySettings::load(ini);
+    ProxySettings proxy = ProxySettings::load(ini, false);
     DownLoad1->setCProxy(proxy.state != 0);
     if (proxy.state != 0) {
+        proxy = ProxySettings::load(ini);
         DownLoad1->setCProxyUrl(proxy.url);
         DownLoad1->setCProxyPort(proxy.port);
         DownLoad1->setCPassWord(proxy.password);
@@ -295,8 +343,7 @@ void FrmUpdate::FlatBtnCheck_Click()
     }
 
     // A version file of an earlier check is never read again.
-    const QString verIni = QDir(stagingFolder()).filePath(QStringLiteral("ver.ini"));
-    if ((QFileInfo::exists(verIni) && !QFile::remove(verIni)) || !QDir().mkpath(stagingFolder())) {
+    if (!QDir().mkpath(stagingFolder()) || !InstallPlan::clearStaging(AppPaths::programFolder())) {
         checkFailed(QStringLiteral("升级暂存文件夹不能写入：") + QDir::toNativeSeparators(stagingFolder()));
         return;
     }
@@ -316,7 +363,7 @@ void FrmUpdate::onFinished()
     const Phase phase = m_phase;
     if (m_cancelled) {
         m_phase = Phase::Idle;
-        removeStaged(false);
+        clearStaging();
         unloadWindow();
         return;
     }
@@ -365,7 +412,7 @@ void FrmUpdate::onFinished()
 void FrmUpdate::checkFailed(const QString& reason)
 {
     m_phase = Phase::Idle;
-    QFile::remove(QDir(stagingFolder()).filePath(QStringLiteral("ver.ini")));
+    clearStaging();
     QString text = QStringLiteral("版本检查失败，没有取得升级信息！");
     if (!reason.isEmpty())
         text += QLatin1Char('\n') + reason;
@@ -383,12 +430,14 @@ void FrmUpdate::checkFetched()
     }
     m_phase = Phase::Idle;
     ListView1->clear();
-    const QString server = clsINI().ReadIni(QStringLiteral("update"), QStringLiteral("version"), verIni);
+    const QHash<QString, QByteArray> values = readVersionFile(verIni);
+    const QString server = AnsiCodec::toUnicode(values.value(QStringLiteral("version"))).trimmed();
     if (server.isEmpty()) {
         checkFailed(QStringLiteral("版本文件中没有版本号"));
         return;
     }
     if (!isNewer(server, m_installed)) {
+        clearStaging();
         Dialogs::instance().message(this, QStringLiteral("你使用的是最新版本！！！"), MsgBox::OKOnly | MsgBox::Exclamation,
                                     Caption);
         m_finished = true;
@@ -396,31 +445,48 @@ void FrmUpdate::checkFetched()
         unloadWindow();
         return;
     }
+    m_serverVersion = server;
     Dialogs::instance().message(this, QStringLiteral("有新版本可升级！！！") + QStringLiteral("版本：") + server,
                                 MsgBox::OKOnly | MsgBox::Exclamation, Caption);
-    listEntries();
+    listEntries(values);
 }
 
-void FrmUpdate::listEntries()
+void FrmUpdate::listEntries(const QHash<QString, QByteArray>& values)
 {
-    const QString verIni = QDir(stagingFolder()).filePath(QStringLiteral("ver.ini"));
-    clsINI ini;
-    const QString section = QStringLiteral("update");
     const qint64 cap = maxFileSize();
     m_entries.clear();
     QStringList problems;
     QStringList names;
+    // Entries the list cannot hold are not dropped without a word.
+    static const QRegularExpression numbered(QStringLiteral("^file(\\d+)$"));
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const QRegularExpressionMatch m = numbered.match(it.key());
+        if (m.hasMatch() && !it.value().isEmpty() && (m.captured(1).toInt() < 1 || m.captured(1).toInt() > Entries)) {
+            problems << QStringLiteral("清单超过 %1 个文件（%2）").arg(Entries).arg(it.key());
+            break;
+        }
+    }
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.value().size() > ValueCap) {
+            problems << QStringLiteral("%1 的值太长").arg(it.key());
+            break;
+        }
+    }
     for (int n = 1; n <= Entries; ++n) {
         Entry e;
         e.index = n;
-        e.name = ini.ReadIni(section, QStringLiteral("file%1").arg(n), verIni);
-        if (e.name.isEmpty())
+        const QByteArray rawName = values.value(QStringLiteral("file%1").arg(n));
+        if (rawName.isEmpty())
             continue;
-        e.sizeText = ini.ReadIni(section, QStringLiteral("filesize%1").arg(n), verIni);
-        e.url = ini.ReadIni(section, QStringLiteral("url%1").arg(n), verIni);
-        e.sha256 = ini.ReadIni(section, QStringLiteral("sha256%1").arg(n), verIni);
+        const bool gbkName = isGbk(rawName, e.name);
+        e.sizeText = AnsiCodec::toUnicode(values.value(QStringLiteral("filesize%1").arg(n)));
+        e.url = AnsiCodec::toUnicode(values.value(QStringLiteral("url%1").arg(n)));
+        e.sha256 = AnsiCodec::toUnicode(values.value(QStringLiteral("sha256%1").arg(n)));
         const QString shown = e.name;
-        checkEntry(AppPaths::programFolder(), e, cap);
+        if (gbkName)
+            checkEntry(AppPaths::programFolder(), e, cap);
+        else
+            e.problem = QStringLiteral("文件名不是有效的 GBK 文字");
         if (e.problem.isEmpty() && names.contains(e.name))
             e.problem = QStringLiteral("文件重复");
         names << e.name;
@@ -434,10 +500,12 @@ void FrmUpdate::listEntries()
         }
         m_entries.append(e);
     }
+    if (m_entries.isEmpty() && problems.isEmpty())
+        problems << QStringLiteral("清单中没有升级文件");
     FlatBtnCheck->hide();
     FlatBtnComplete->hide();
     setProgress(0);
-    QFile::remove(verIni);
+    clearStaging();
     if (!problems.isEmpty()) {
         // A version file that asks for anything unsafe is not followed at all.
         LblTitle->setText(QStringLiteral("升级文件下载"));
@@ -522,7 +590,7 @@ void FrmUpdate::entryFailed(Entry& e, const QString& reason)
 {
     m_phase = Phase::Idle;
     setRowState(e, QStringLiteral("失败"), 2);
-    removeStaged(false);
+    clearStaging();
     Dialogs::instance().message(this, QStringLiteral("下载失败：%1\n%2").arg(e.name, reason),
                                 MsgBox::OKOnly | MsgBox::Exclamation, Caption);
     // Another try downloads everything again.
@@ -556,45 +624,24 @@ void FrmUpdate::FlatBtnComplete_Click()
 {
     // Only once every entry has arrived and been checked.
     const bool allStaged = std::all_of(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.staged; });
-    if (m_phase != Phase::Idle || !allStaged || m_cancelled || FlatBtnComplete->isHidden())
+    if (m_phase != Phase::Idle || m_entries.isEmpty() || !allStaged || m_cancelled || FlatBtnComplete->isHidden())
         return;
-    bool all = true;
-    for (Entry& e : m_entries) {
-        if (e.installed)
-            continue;
-        bool done = false;
-        const QString target = QDir(AppPaths::programFolder()).filePath(e.name);
-        QFile source(stagedPath(e));
-        if (e.staged && QDir().mkpath(QFileInfo(target).absolutePath()) && source.open(QIODevice::ReadOnly)) {
-            // The bytes installed are the bytes that were checked.
-            ReplaceFile out(target);
-            QCryptographicHash hash(QCryptographicHash::Sha256);
-            bool ok = out.open();
-            while (ok && !source.atEnd()) {
-                const QByteArray block = source.read(256 * 1024);
-                if (block.isEmpty() && source.error() != QFileDevice::NoError)
-                    ok = false;
-                hash.addData(block);
-                ok = ok && out.write(block.constData(), block.size());
-            }
-            ok = ok && source.error() == QFileDevice::NoError && hash.result() == e.digest;
-            done = ok && out.commit();
-            if (!done)
-                out.cancel();
-        }
-        if (done) {
-            e.installed = true;
-        } else {
-            all = false;
-            Dialogs::instance().message(this, QStringLiteral("操作失败"), MsgBox::OKOnly);
-        }
-    }
-    removeStaged(true);
-    if (!all) {
-        // The files that were not installed can be tried again.
+    QList<InstallPlan::Item> items;
+    for (const Entry& e : m_entries)
+        items.append({e.name, e.digest});
+    // The bytes installed are the bytes that were checked: the plan re-reads every staged file.
+    const InstallPlan::Result result = InstallPlan::install(AppPaths::programFolder(), items, m_serverVersion);
+    if (!result.ok) {
+        Dialogs::instance().message(this,
+                                    QStringLiteral("操作失败：%1\n%2。原来的版本没有改变，请重新检查升级。")
+                                        .arg(QDir::toNativeSeparators(result.file), result.cause),
+                                    MsgBox::OKOnly);
+        backToCheck();
         emit stepDone();
         return;
     }
+    for (Entry& e : m_entries)
+        e.installed = true;
     Dialogs::instance().message(this, QStringLiteral("升级完成！！！"), MsgBox::OKOnly | MsgBox::Exclamation,
                                 QStringLiteral("升级"));
     m_finished = true;
@@ -602,15 +649,24 @@ void FrmUpdate::FlatBtnComplete_Click()
     unloadWindow();
 }
 
-void FrmUpdate::removeStaged(bool onlyInstalled)
+void FrmUpdate::backToCheck()
 {
-    for (const Entry& e : m_entries) {
-        if (onlyInstalled && !e.installed)
-            continue;
-        if (!e.problem.isEmpty())
-            continue;
-        QFile::remove(stagedPath(e));
-    }
+    for (const Entry& e : m_entries)
+        setRowState(e, QString(), 2);
+    m_entries.clear();
+    FlatBtnComplete->hide();
+    FlatBtnDownload->hide();
+    FlatBtnCheck->show();
+    FlatBtnCheck->setEnabled(true);
+    LblTitle->setText(QStringLiteral("检查升级文件"));
+    Label3->setText(QStringLiteral("按「版本检查」检验是否有可升级版本"));
+    setProgress(0);
+}
+
+void FrmUpdate::clearStaging()
+{
+    if (!InstallPlan::clearStaging(AppPaths::programFolder()))
+        qWarning("update: the staging folder %s could not be emptied", qPrintable(stagingFolder()));
 }
 
 // ---- the rest ----
@@ -671,6 +727,9 @@ void FrmUpdate::Form_Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
+    // Cancelled or closed: nothing staged stays behind.
+    if (!m_finished)
+        clearStaging();
     if (m_finished && m_proxyWindow)
         m_proxyWindow->reject();
     emit unloaded();

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -85,12 +86,15 @@ private:
     void onFinished();
     void checkFetched();
     void checkFailed(const QString& reason);
-    void listEntries();
+    void listEntries(const QHash<QString, QByteArray>& values);
     void downloadNext();
     void entryFetched();
     void entryFailed(Entry& e, const QString& reason);
     void downloadsDone();
-    void removeStaged(bool onlyInstalled);
+    // Empties the staging folder (a crash's plan stays for the next start).
+    void clearStaging();
+    // Back to the check step after a failed install.
+    void backToCheck();
     void CloseMainProgram();
     void setProgress(int percent);
     void setRowState(const Entry& e, const QString& text, int image);
@@ -104,6 +108,7 @@ private:
     bool m_cancelled = false;
     bool m_unloaded = false;
     QString m_installed;
+    QString m_serverVersion;
     // What the running operation reported.
     int m_code = 0;
     QString m_error;

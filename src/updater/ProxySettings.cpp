@@ -18,7 +18,7 @@ QString ProxySettings::secretKey(const QString& optionIni)
     return QStringLiteral("proxy@") + (folder.isEmpty() ? info.absolutePath() : folder);
 }
 
-ProxySettings ProxySettings::load(const QString& optionIni)
+ProxySettings ProxySettings::load(const QString& optionIni, bool withPassword)
 {
     clsINI ini;
     ProxySettings s;
@@ -26,6 +26,8 @@ ProxySettings ProxySettings::load(const QString& optionIni)
     s.url = ini.ReadIni(Read, QStringLiteral("ProxyUrl"), optionIni);
     s.port = ini.ReadIni(Read, QStringLiteral("Proxyport"), optionIni);
     s.name = ini.ReadIni(Read, QStringLiteral("Proxyname"), optionIni);
+    if (!withPassword)
+        return s;
     const std::optional<QString> secret = SecretStore::instance().read(secretKey(optionIni));
     s.password = secret && !secret->isEmpty() ? *secret : ini.ReadIni(Read, QStringLiteral("Proxypassword"), optionIni);
     return s;

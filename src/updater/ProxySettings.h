@@ -10,7 +10,8 @@ struct ProxySettings {
     QString name;
     QString password;
 
-    static ProxySettings load(const QString& optionIni);
+    // withPassword false: the secret store is not asked (a locked one may keep a caller waiting).
+    static ProxySettings load(const QString& optionIni, bool withPassword = true);
     // Writes every value; false when one of the writes failed.
     bool save(const QString& optionIni) const;
     // The secret store's key for the password of this program folder.

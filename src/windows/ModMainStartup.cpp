@@ -6,6 +6,7 @@
 #include "frmmain.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
+#include "platform/InstallPlan.h"
 #include "platform/InstanceChannel.h"
 #include "shell/AppVersion.h"
 #include "shell/DbMaintenance.h"
@@ -62,7 +63,9 @@ std::unique_ptr<frmmain> ModMainStartup::Main(InstanceChannel& channel)
                                     QStringLiteral("提醒"));
         return nullptr;
     }
-    // 2. Scratch files of an interrupted backup, compaction or restore; a missing database.
+    // 2. An interrupted program update finished or undone; scratch files of an interrupted
+    // backup, compaction or restore; a missing database.
+    InstallPlan::recover(AppPaths::programFolder(), false);
     DbMaintenance::RemoveLeftovers();
     RestoreMissingDatabase(nullptr);
     // 3. and 4. Settings and the version for the updater.

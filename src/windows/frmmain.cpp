@@ -797,7 +797,11 @@ void frmmain::cmdMail()
 void frmmain::cmdUpdate()
 {
     const QString program = AppPaths::file(QStringLiteral("update"));
-    if (!QFileInfo(program).isExecutable() || !Launcher::instance().startProgram(program, {}))
+    // Minimized with the focus: the updater reads this from the environment it inherits.
+    qputenv("ENVPRINT_UPDATE_MINIMIZED", "1");
+    const bool started = QFileInfo(program).isExecutable() && Launcher::instance().startProgram(program, {});
+    qunsetenv("ENVPRINT_UPDATE_MINIMIZED");
+    if (!started)
         Dialogs::instance().message(this, QStringLiteral("无法启动升级程序：%1").arg(QDir::toNativeSeparators(program)),
                                     MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("提示"));
 }

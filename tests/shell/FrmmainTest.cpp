@@ -389,6 +389,31 @@ TEST_F(MainWindowTest, ShellCommandsGoThroughTheLauncherAndReportFailures)
     EXPECT_EQ(folder.dialogs().shown[1].title, QStringLiteral("提示"));
 }
 
+TEST_F(MainWindowTest, TheUpdaterIsAskedToStartMinimizedAndOnlyIt)
+{
+    makeBook({});
+    auto w = load();
+    folder.write(QStringLiteral("update"), "#!/bin/sh\n");
+    QFile::setPermissions(folder.file(QStringLiteral("update")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // What the started program would inherit, seen at the moment it is started.
+    struct Seeing : Launcher {
+        QList<QByteArray> flags;
+        bool openUrl(const QString&) override { return true; }
+        bool startProgram(const QString&, const QStringList&) override
+        {
+            flags << qgetenv("ENVPRINT_UPDATE_MINIMIZED");
+            return true;
+        }
+    };
+    auto seeing = std::make_shared<Seeing>();
+    Launcher::setInstance(seeing);
+    w->menuItem(QStringLiteral("HelpMenu"), 1)->trigger(); // 在线升级
+    EXPECT_EQ(seeing->flags, QList<QByteArray>{"1"});
+    // envprint's own environment, and so what else it starts, stays without it.
+    EXPECT_FALSE(qEnvironmentVariableIsSet("ENVPRINT_UPDATE_MINIMIZED"));
+    Launcher::setInstance(nullptr);
+}
+
 TEST_F(MainWindowTest, ExitFromToolbarMenuOrTrayUnloads)
 {
     struct Case {

@@ -2,6 +2,7 @@
 
 #include "TempProgramFolder.h"
 #include "platform/Dialogs.h"
+#include "platform/InstallPlan.h"
 #include "platform/InstanceChannel.h"
 #include "shell/AddressRecordset.h"
 #include "shell/Database.h"
@@ -13,6 +14,7 @@
 #include "windows/frmmain.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -79,6 +81,35 @@ TEST_F(StartupTest, FirstCopyRecordsTheVersionAndShowsTheMainWindow)
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<FrmSplash*>(w) && w->isVisible());
     EXPECT_TRUE(InstanceChannel::isRunning(channelName()));
+    window->close();
+}
+
+TEST_F(StartupTest, AnUpdateCutShortIsFinishedBeforeTheBookOpens)
+{
+    Database::create(folder.file(QStringLiteral("post.mdb")));
+    folder.write(QStringLiteral("envprint.bin"), "old program");
+    folder.write(QStringLiteral("update-files/envprint.bin"), "new program");
+    folder.write(QStringLiteral("update-files/readme.txt"), "new readme");
+    const QList<InstallPlan::Item> items = {
+        {QStringLiteral("envprint.bin"), QCryptographicHash::hash("new program", QCryptographicHash::Sha256)},
+        {QStringLiteral("readme.txt"), QCryptographicHash::hash("new readme", QCryptographicHash::Sha256)},
+    };
+    // The updater stops after the first file, as a crash would stop it.
+    struct Stop {};
+    InstallPlan::setStepHook([](const QString& step) {
+        if (step == QLatin1String("replaced:1"))
+            throw Stop{};
+    });
+    EXPECT_THROW(InstallPlan::install(folder.path(), items, QStringLiteral("6.06")), Stop);
+    InstallPlan::setStepHook(nullptr);
+    ASSERT_FALSE(QFile::exists(folder.file(QStringLiteral("readme.txt"))));
+
+    InstanceChannel channel(channelName());
+    auto window = ModMainStartup::Main(channel);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(folder.read(QStringLiteral("envprint.bin")), "new program");
+    EXPECT_EQ(folder.read(QStringLiteral("readme.txt")), "new readme");
+    EXPECT_TRUE(QDir(folder.file(QStringLiteral("update-files"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     window->close();
 }
 

@@ -8,6 +8,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -459,6 +465,183 @@ TEST_F(DownLoadTest, AHugeChunkReservesNoMemoryAhead)
         std::_Exit(whole ? 0 : 1);
     };
     EXPECT_EXIT(fetchCapped(), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DownLoadTest, AFailedRequestNamesItsCause)
+{
+    LoopbackHttp::Route noLength;
+    noLength.body = "body";
+    noLength.sendLength = false;
+    server.route("/nolength", noLength);
+    LoopbackHttp::Route toFile;
+    toFile.status = 302;
+    toFile.headers = {{"Location", "file:///etc/hostname"}};
+    server.route("/tofile", toFile);
+    LoopbackHttp::Route loop;
+    loop.status = 302;
+    loop.headers = {{"Location", server.url(QStringLiteral("/loop")).toLatin1()}};
+    server.route("/loop", loop);
+    LoopbackHttp::Route gz;
+    gz.body = "\x1f\x8b compressed";
+    gz.headers = {{"Content-Encoding", "gzip"}};
+    server.route("/gz", gz);
+    const struct {
+        const char* what;
+        QString url;
+        bool viaDeadProxy;
+        const char* cause;
+    } cases[] = {
+        {"no length", server.url(QStringLiteral("/nolength")), false, "服务器没有给出文件的长度"},
+        {"redirect to a local file", server.url(QStringLiteral("/tofile")), false, "重定向被拒绝"},
+        {"redirect loop", server.url(QStringLiteral("/loop")), false, "重定向次数太多"},
+        {"compressed body", server.url(QStringLiteral("/gz")), false, "压缩"},
+        {"proxy down", server.url(QStringLiteral("/nolength")), true, "代理服务器连接不上"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DownLoad one;
+        one.setCProxy(c.viaDeadProxy);
+        one.setCProxyUrl(QStringLiteral("127.0.0.1"));
+        one.setCProxyPort(QString::number(LoopbackHttp::refusedPort()));
+        one.setURL(c.url);
+        QStringList errors;
+        QList<int> codes;
+        QObject::connect(&one, &DownLoad::DLError, &one, [&errors](const QString& e) { errors << e; });
+        QObject::connect(&one, &DownLoad::DLECode, &one, [&codes](int code) { codes << code; });
+        QSignalSpy spy(&one, &DownLoad::finished);
+        one.GetFileInformation();
+        ASSERT_TRUE(spy.count() == 1 || spy.wait(10000));
+        EXPECT_EQ(codes, QList<int>{3});
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.first().startsWith(QStringLiteral("文件头读写错误："))) << errors.first().toStdString();
+        EXPECT_TRUE(errors.first().contains(QString::fromUtf8(c.cause))) << errors.first().toStdString();
+    }
+}
+
+TEST_F(DownLoadTest, ADripFailsWithinTheRateWindowWhileASteadyBodyPasses)
+{
+    const struct {
+        const char* what;
+        int piece;
+        int delayMs;
+        int bytes;
+        bool fails;
+    } cases[] = {
+        {"one byte every 0.2 s", 1, 200, 400, true},
+        {"steady", 200, 20, 6000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackHttp::Route r;
+        r.body = randomBytes(c.bytes);
+        r.pieces = {c.piece};
+        r.pieceDelayMs = c.delayMs;
+        server.route("/r", r);
+        // At least 100 bytes in every 0.4 s.
+        d.setRateWindow(400, 100);
+        QStringList errors;
+        auto conn = QObject::connect(&d, &DownLoad::DLError, &d, [&errors](const QString& e) { errors << e; });
+        QElapsedTimer t;
+        t.start();
+        const bool ended = fetch(server.url(QStringLiteral("/r")));
+        QObject::disconnect(conn);
+        ASSERT_TRUE(ended);
+        if (c.fails) {
+            EXPECT_LT(t.elapsed(), 3000);
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_TRUE(errors.first().contains(QStringLiteral("下载速度太慢"))) << errors.first().toStdString();
+            EXPECT_NE(readFile(target()), r.body);
+        } else {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(readFile(target()), r.body);
+        }
+    }
+}
+
+TEST_F(DownLoadTest, AProxyPasswordIsSentAsUtf8)
+{
+    const QString password = QStringLiteral("pa ss密");
+    LoopbackHttp proxy;
+    proxy.actAsProxy("u", password.toUtf8());
+    proxy.route("/via", QByteArray("through the proxy"));
+    d.setCProxy(true);
+    d.setCProxyUrl(QStringLiteral("127.0.0.1"));
+    d.setCProxyPort(QString::number(proxy.port()));
+    d.setCUserName(QStringLiteral("u"));
+    d.setCPassWord(password);
+    ASSERT_TRUE(fetch(QStringLiteral("http://127.0.0.1:%1/via").arg(LoopbackHttp::refusedPort())));
+    EXPECT_EQ(readFile(target()), "through the proxy");
+    ASSERT_FALSE(proxy.requests.isEmpty());
+    EXPECT_EQ(proxy.requests.last().headers.value("proxy-authorization"),
+              "Basic " + QByteArray("u:pa ss\xe5\xaf\x86").toBase64());
+}
+
+TEST(DownLoadNotices, EverySetSendsOneNoticeUnderItsName)
+{
+    DownLoad d;
+    QStringList names;
+    QObject::connect(&d, &DownLoad::propertyChanged, &d, [&names](const QString& n) { names << n; });
+    const QList<QPair<const char*, std::function<void()>>> sets = {
+        {"CProxy", [&d] { d.setCProxy(true); }},
+        {"CProxyUrl", [&d] { d.setCProxyUrl(QStringLiteral("h")); }},
+        {"CUserName", [&d] { d.setCUserName(QStringLiteral("u")); }},
+        {"CPassWord", [&d] { d.setCPassWord(QStringLiteral("p")); }},
+        {"CProxyPort", [&d] { d.setCProxyPort(QStringLiteral("8080")); }},
+        {"ROLLBACK", [&d] { d.setROLLBACK(2); }},
+        {"PromptOverwrite", [&d] { d.setPromptOverwrite(true); }},
+        {"OnlineCheck", [&d] { d.setOnlineCheck(true); }},
+        {"KeepType", [&d] { d.setKeepType(true); }},
+        {"SaveLocation", [&d] { d.setSaveLocation(QStringLiteral("a.bin")); }},
+        {"CHUNK", [&d] { d.setCHUNK(0); }},
+        {"Url", [&d] { d.setURL(QStringLiteral("http://127.0.0.1/")); }},
+    };
+    for (const auto& s : sets) {
+        names.clear();
+        s.second();
+        s.second(); // the same value again is still a set
+        EXPECT_EQ(names, QStringList(2, QString::fromLatin1(s.first)));
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DownLoadTest, AnUntrustedCertificateIsNamedAsSuch)
+{
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "no TLS backend";
+    // A server whose certificate nobody signed.
+    QTemporaryDir keys;
+    const QString key = keys.filePath(QStringLiteral("key.pem"));
+    const QString cert = keys.filePath(QStringLiteral("cert.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                                              QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
+                                              QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("1"),
+                                              QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+        GTEST_SKIP() << "openssl could not make a certificate";
+    QFile keyFile(key);
+    QFile certFile(cert);
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly) && certFile.open(QIODevice::ReadOnly));
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificate(QSslCertificate(certFile.readAll()));
+    config.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    QSslServer tls;
+    tls.setSslConfiguration(config);
+    ASSERT_TRUE(tls.listen(QHostAddress::LocalHost));
+
+    QStringList errors;
+    QObject::connect(&d, &DownLoad::DLError, &d, [&errors](const QString& e) { errors << e; });
+    d.setURL(QStringLiteral("https://127.0.0.1:%1/f").arg(tls.serverPort()));
+    ASSERT_TRUE(run([this] { d.GetFileInformation(); }));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.first(), QStringLiteral("文件头读写错误：服务器的证书不受信任"));
 }
 
 } // namespace

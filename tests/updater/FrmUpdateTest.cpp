@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 #include <QTreeWidget>
 
@@ -55,7 +56,8 @@ private:
 class MemorySecrets : public SecretStore {
 public:
     QHash<QString, QString> values;
-    std::optional<QString> read(const QString& key) override { return values.value(key); }
+    int reads = 0;
+    std::optional<QString> read(const QString& key) override { ++reads; return values.value(key); }
     bool write(const QString& key, const QString& secret) override { values[key] = secret; return true; }
     bool remove(const QString& key) override { values.remove(key); return true; }
 };
@@ -99,9 +101,9 @@ protected:
         pf.write(QStringLiteral("envprint.bin"), "old program");
         // The updater itself lies in the program folder under its name.
         pf.write(QStringLiteral("update"), "the updater");
-        pf.write(QStringLiteral("ini/C5.ini"), "old layout");
+        pf.write(QStringLiteral("data/C5.ini"), "old layout");
         ::chmod(QFile::encodeName(pf.file(QStringLiteral("envprint.bin"))).constData(), 0750);
-        ::chmod(QFile::encodeName(pf.file(QStringLiteral("ini/C5.ini"))).constData(), 0640);
+        ::chmod(QFile::encodeName(pf.file(QStringLiteral("data/C5.ini"))).constData(), 0640);
     }
     void TearDown() override
     {
@@ -120,16 +122,30 @@ protected:
         server.route("/f/envprint.bin", newProgram);
         server.route("/f/C5.ini", newLayout);
         return "file1=envprint.bin\r\nfilesize1=" + QByteArray::number(newProgram.size()) + "\r\nurl1="
-            + server.url(QStringLiteral("/f/envprint.bin")).toLatin1() + "\r\nfile2=ini\\C5.ini\r\nurl2="
+            + server.url(QStringLiteral("/f/envprint.bin")).toLatin1() + "\r\nfile2=data\\C5.ini\r\nurl2="
             + server.url(QStringLiteral("/f/C5.ini")).toLatin1() + "\r\nsha2562=" + sha256Hex(newLayout)
             + "\r\nurl3=" + server.url(QStringLiteral("/f/ignored")).toLatin1() + "\r\n";
     }
 
-    // Runs a step to the point where it waits for the user again.
+    // Runs a step to the point where it waits for the user again: its button is clicked as a
+    // user clicks it, on a shown window, and only when it can be seen and is enabled.
     bool step(FrmUpdate& w, void (FrmUpdate::*click)())
     {
+        FlatButton* button = click == &FrmUpdate::FlatBtnCheck_Click      ? w.FlatBtnCheck
+                             : click == &FrmUpdate::FlatBtnDownload_Click ? w.FlatBtnDownload
+                             : click == &FrmUpdate::FlatBtnComplete_Click ? w.FlatBtnComplete
+                                                                          : nullptr;
+        if (!w.isVisible()) {
+            w.show();
+            if (!QTest::qWaitForWindowExposed(&w))
+                ADD_FAILURE() << "the window is not shown";
+        }
+        if (!button || !button->isVisible() || !button->isEnabled()) {
+            ADD_FAILURE() << "the step's button cannot be clicked";
+            return false;
+        }
         QSignalSpy spy(&w, &FrmUpdate::stepDone);
-        (w.*click)();
+        QTest::mouseClick(button, Qt::LeftButton);
         return spy.count() > 0 || spy.wait(15000);
     }
     QStringList rows(FrmUpdate& w) const
@@ -141,7 +157,7 @@ protected:
     }
     bool untouched() const
     {
-        return pf.read(QStringLiteral("envprint.bin")) == "old program" && pf.read(QStringLiteral("ini/C5.ini")) == "old layout";
+        return pf.read(QStringLiteral("envprint.bin")) == "old program" && pf.read(QStringLiteral("data/C5.ini")) == "old layout";
     }
 
     LoopbackHttp server;
@@ -176,15 +192,15 @@ TEST_F(FrmUpdateTest, EndToEndReplacesTheFilesAndClosesEnvprintOnce)
     FrmUpdate w;
     ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnCheck_Click));
     EXPECT_EQ(pf.dialogs().messages(), QStringList{QStringLiteral("有新版本可升级！！！版本：6.06")});
-    EXPECT_EQ(rows(w), (QStringList{QStringLiteral("envprint.bin|"), QStringLiteral("ini\\C5.ini|")}));
+    EXPECT_EQ(rows(w), (QStringList{QStringLiteral("envprint.bin|"), QStringLiteral("data\\C5.ini|")}));
     EXPECT_FALSE(QFileInfo::exists(pf.file(QStringLiteral("update-files/ver.ini"))));
     EXPECT_FALSE(w.FlatBtnDownload->isHidden());
     EXPECT_EQ(w.LblTitle->text(), QStringLiteral("升级文件下载"));
 
     ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnDownload_Click));
     EXPECT_EQ(pf.read(QStringLiteral("update-files/envprint.bin")), newProgram);
-    EXPECT_EQ(pf.read(QStringLiteral("update-files/ini/C5.ini")), newLayout);
-    EXPECT_EQ(rows(w), (QStringList{QStringLiteral("envprint.bin|完成"), QStringLiteral("ini\\C5.ini|完成")}));
+    EXPECT_EQ(pf.read(QStringLiteral("update-files/data/C5.ini")), newLayout);
+    EXPECT_EQ(rows(w), (QStringList{QStringLiteral("envprint.bin|完成"), QStringLiteral("data\\C5.ini|完成")}));
     EXPECT_EQ(w.LblTitle->text(), QStringLiteral("配置升级文件"));
     EXPECT_TRUE(untouched());
     EXPECT_TRUE(waitUntil([&envprint] { return envprint.closes.load() == 1; }));
@@ -192,42 +208,55 @@ TEST_F(FrmUpdateTest, EndToEndReplacesTheFilesAndClosesEnvprintOnce)
     QSignalSpy gone(&w, &FrmUpdate::unloaded);
     ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnComplete_Click));
     EXPECT_EQ(pf.read(QStringLiteral("envprint.bin")), newProgram);
-    EXPECT_EQ(pf.read(QStringLiteral("ini/C5.ini")), newLayout);
+    EXPECT_EQ(pf.read(QStringLiteral("data/C5.ini")), newLayout);
     EXPECT_EQ(modeOf(pf.file(QStringLiteral("envprint.bin"))), 0750u);
-    EXPECT_EQ(modeOf(pf.file(QStringLiteral("ini/C5.ini"))), 0640u);
+    EXPECT_EQ(modeOf(pf.file(QStringLiteral("data/C5.ini"))), 0640u);
     // Replaced by a rename: the running copy still reads its own file.
     EXPECT_NE(inodeOf(pf.file(QStringLiteral("envprint.bin"))), oldInode);
     EXPECT_EQ(running.readAll(), "old program");
     EXPECT_FALSE(QFileInfo::exists(pf.file(QStringLiteral("update-files/envprint.bin"))));
-    EXPECT_FALSE(QFileInfo::exists(pf.file(QStringLiteral("update-files/ini/C5.ini"))));
+    EXPECT_FALSE(QFileInfo::exists(pf.file(QStringLiteral("update-files/data/C5.ini"))));
     ASSERT_NE(pf.dialogs().lastMessage(), nullptr);
     EXPECT_EQ(pf.dialogs().lastMessage()->text, QStringLiteral("升级完成！！！"));
     EXPECT_EQ(pf.dialogs().lastMessage()->title, QStringLiteral("升级"));
     EXPECT_EQ(gone.count(), 1);
     EXPECT_EQ(envprint.closes.load(), 1);
     EXPECT_TRUE(QDir(pf.path()).entryList(QStringList{QStringLiteral(".*.new-*")}, QDir::Hidden | QDir::Files).isEmpty());
+    // The installed version is recorded by the install itself, and nothing stays staged.
+    EXPECT_TRUE(pf.read(QStringLiteral("option.ini")).contains("ver=6.06"));
+    EXPECT_TRUE(QDir(pf.file(QStringLiteral("update-files"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
-TEST_F(FrmUpdateTest, AnInstallThatFailsSaysSoAndCanBeRepeated)
+TEST_F(FrmUpdateTest, AnInstallThatFailsPutsTheOldReleaseBackAndCanBeRepeated)
 {
     serveVersion(twoEntries());
     FrmUpdate w;
     ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnCheck_Click));
     ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnDownload_Click));
-    // Something takes the layout's place before the install.
-    ASSERT_TRUE(QFile::remove(pf.file(QStringLiteral("ini/C5.ini"))));
-    ASSERT_TRUE(QDir().mkpath(pf.file(QStringLiteral("ini/C5.ini/busy"))));
+    // Something takes the second file's place before the install: the first, already
+    // replaced, goes back.
+    ASSERT_TRUE(QFile::remove(pf.file(QStringLiteral("data/C5.ini"))));
+    ASSERT_TRUE(QDir().mkpath(pf.file(QStringLiteral("data/C5.ini/busy"))));
     pf.dialogs().shown.clear();
     QSignalSpy gone(&w, &FrmUpdate::unloaded);
     ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnComplete_Click));
-    EXPECT_EQ(pf.dialogs().messages(), QStringList{QStringLiteral("操作失败")});
-    EXPECT_EQ(pf.read(QStringLiteral("envprint.bin")), newProgram);
+    ASSERT_EQ(pf.dialogs().messageCount(), 1);
+    EXPECT_TRUE(pf.dialogs().lastMessage()->text.startsWith(QStringLiteral("操作失败：data/C5.ini\n目标是一个文件夹")))
+        << pf.dialogs().lastMessage()->text.toStdString();
+    EXPECT_EQ(pf.read(QStringLiteral("envprint.bin")), "old program");
     EXPECT_EQ(gone.count(), 0);
-    EXPECT_EQ(pf.read(QStringLiteral("update-files/ini/C5.ini")), newLayout);
+    EXPECT_TRUE(QDir(pf.file(QStringLiteral("update-files"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(pf.read(QStringLiteral("option.ini")).contains("ver=6.05"));
+    EXPECT_FALSE(w.FlatBtnCheck->isHidden());
+    EXPECT_TRUE(w.FlatBtnComplete->isHidden());
 
-    ASSERT_TRUE(QDir(pf.file(QStringLiteral("ini/C5.ini"))).removeRecursively());
+    ASSERT_TRUE(QDir(pf.file(QStringLiteral("data/C5.ini"))).removeRecursively());
+    ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnCheck_Click));
+    ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnDownload_Click));
     ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnComplete_Click));
-    EXPECT_EQ(pf.read(QStringLiteral("ini/C5.ini")), newLayout);
+    EXPECT_EQ(pf.read(QStringLiteral("envprint.bin")), newProgram);
+    EXPECT_EQ(pf.read(QStringLiteral("data/C5.ini")), newLayout);
+    EXPECT_TRUE(pf.read(QStringLiteral("option.ini")).contains("ver=6.06"));
     EXPECT_EQ(pf.dialogs().lastMessage()->text, QStringLiteral("升级完成！！！"));
     EXPECT_EQ(gone.count(), 1);
 }
@@ -248,6 +277,11 @@ TEST_F(FrmUpdateTest, UnsafeEntriesAreReportedAndNothingIsInstalled)
         {"only a dot", "file1=.\r\nurl1=" + url.toLatin1(), true},
         {"user data", "file1=post.mdb\r\nurl1=" + url.toLatin1(), true},
         {"backup folder", "file1=dbbackup/a.mdb\r\nurl1=" + url.toLatin1(), true},
+        {"damaged book", "file1=post-damaged-20260101-120000.mdb\r\nurl1=" + url.toLatin1(), true},
+        {"book backup", "file1=Post.mdb.backup\r\nurl1=" + url.toLatin1(), true},
+        {"user layout", "file1=ini\\C5.ini\r\nurl1=" + url.toLatin1(), true},
+        {"settings", "file1=OPTION.INI\r\nurl1=" + url.toLatin1(), true},
+        {"staging", "file1=update-files/x\r\nurl1=" + url.toLatin1(), true},
         {"file url", "file1=x\r\nurl1=file:///etc/hostname", true},
         {"oversized", "file1=x\r\nfilesize1=100000\r\nurl1=" + url.toLatin1(), true},
         {"wrong sha256", "file1=x\r\nurl1=" + url.toLatin1() + "\r\nsha2561=" + sha256Hex("other"), false},
@@ -293,14 +327,19 @@ TEST_F(FrmUpdateTest, FailedDownloadsCloseNothingAndInstallNothing)
     slow.pieces = {1000};
     slow.pieceDelayMs = 2;
     server.route("/f/slow", slow);
+    LoopbackHttp::Route gz;
+    gz.body = QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xcb\xc8\x04\x00\xac\x2a\x93\xd8\x02\x00\x00\x00", 24);
+    gz.headers = {{"Content-Encoding", "gzip"}};
+    server.route("/f/gz", gz);
     const struct {
         const char* what;
         QByteArray second;
         bool cancel;
     } cases[] = {
-        {"404 on one entry", "file2=ini/C5.ini\r\nurl2=" + server.url(QStringLiteral("/f/missing")).toLatin1(), false},
-        {"size mismatch", "file2=ini/C5.ini\r\nfilesize2=3\r\nurl2=" + server.url(QStringLiteral("/f/C5.ini")).toLatin1(), false},
-        {"cancel mid-download", "file2=ini/C5.ini\r\nurl2=" + server.url(QStringLiteral("/f/slow")).toLatin1(), true},
+        {"404 on one entry", "file2=data/C5.ini\r\nurl2=" + server.url(QStringLiteral("/f/missing")).toLatin1(), false},
+        {"size mismatch", "file2=data/C5.ini\r\nfilesize2=3\r\nurl2=" + server.url(QStringLiteral("/f/C5.ini")).toLatin1(), false},
+        {"cancel mid-download", "file2=data/C5.ini\r\nurl2=" + server.url(QStringLiteral("/f/slow")).toLatin1(), true},
+        {"compressed answer", "file2=data/C5.ini\r\nurl2=" + server.url(QStringLiteral("/f/gz")).toLatin1(), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -332,7 +371,68 @@ TEST_F(FrmUpdateTest, FailedDownloadsCloseNothingAndInstallNothing)
         EXPECT_EQ(envprint.closes.load(), 0);
         EXPECT_TRUE(untouched());
         EXPECT_FALSE(QFileInfo::exists(pf.file(QStringLiteral("update-files/envprint.bin"))));
+        EXPECT_TRUE(QDir(pf.file(QStringLiteral("update-files"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
+}
+
+TEST_F(FrmUpdateTest, AListThatCannotBeInstalledWholeIsRefusedBeforeEnvprintCloses)
+{
+    const QByteArray url = server.url(QStringLiteral("/f/x")).toLatin1();
+    server.route("/f/x", QByteArray("payload"));
+    const QByteArray head = "[update]\r\nversion=6.06\r\n";
+    QByteArray eleven = head;
+    for (int n = 1; n <= 11; ++n)
+        eleven += QStringLiteral("file%1=f%1.txt\r\nurl%1=").arg(n).toLatin1() + url + "\r\n";
+    const QByteArray entry = "file1=f1.txt\r\nurl1=" + url + "\r\n";
+    const struct {
+        const char* what;
+        QByteArray body;
+        qint64 length; // a lying Content-Length, or -1
+        const char* reason;
+    } cases[] = {
+        {"no entries", head, -1, "清单中没有升级文件"},
+        {"cut after the version by its length", head + entry, head.size(), "清单中没有升级文件"},
+        {"eleven entries", eleven, -1, "清单超过 10 个文件（file11）"},
+        {"a name that is not GBK", head + "file1=f\xff\x30.txt\r\nurl1=" + url + "\r\n", -1, "不是有效的 GBK 文字"},
+        {"a value too long to be meant", head + entry + "sha2561=" + QByteArray(3000, 'a') + "\r\n", -1, "sha2561 的值太长"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeEnvprint envprint(pf.path());
+        LoopbackHttp::Route r;
+        r.body = c.body;
+        r.lengthOverride = c.length;
+        server.route("/download/ver.txt", r);
+        pf.dialogs().shown.clear();
+        FrmUpdate w;
+        ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnCheck_Click));
+        ASSERT_NE(pf.dialogs().lastMessage(), nullptr);
+        const QString text = pf.dialogs().lastMessage()->text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("升级文件清单有误，本次不能升级："))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.reason))) << text.toStdString();
+        EXPECT_TRUE(w.FlatBtnDownload->isHidden());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(envprint.closes.load(), 0);
+        EXPECT_TRUE(untouched());
+        EXPECT_TRUE(QDir(pf.file(QStringLiteral("update-files"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+}
+
+TEST_F(FrmUpdateTest, AnAddressLongerThanTheSettingsBufferIsFetchedWhole)
+{
+    QString path = QStringLiteral("/f/");
+    const QString base = server.url(QString());
+    path += QString(146 - base.size() - path.size(), QLatin1Char('a'));
+    const QString url = base + path;
+    ASSERT_EQ(url.size(), 146);
+    server.route(path.toLatin1(), QByteArray("long way"));
+    serveVersion("file1=long.txt\r\nurl1=" + url.toLatin1() + "\r\n");
+    FrmUpdate w;
+    ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnCheck_Click));
+    ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnDownload_Click));
+    ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnComplete_Click));
+    EXPECT_EQ(server.requests.last().target, path.toLatin1());
+    EXPECT_EQ(pf.read(QStringLiteral("long.txt")), "long way");
 }
 
 TEST_F(FrmUpdateTest, AFailedCheckIsNeverReportedAsTheLatestVersion)
@@ -390,6 +490,8 @@ TEST_F(FrmUpdateTest, ProxySettingsDecideTheRoute)
         ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnCheck_Click));
         EXPECT_EQ(server.requests.size(), 1);
         EXPECT_TRUE(proxy.requests.isEmpty());
+        // A locked secret store never holds up a check that needs no password.
+        EXPECT_EQ(secrets->reads, 0);
     }
     {
         SCOPED_TRACE("proxystate=1: through the proxy, password from the secret store");

@@ -1,12 +1,15 @@
 #include "XlsxSheetReader.h"
 
 #include "SheetReader.h"
+#include "XmlScanner.h"
 #include "ZipArchive.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QXmlStreamReader>
 
+#include <charconv>
+#include <string>
 #include <vector>
 
 namespace {
@@ -93,14 +96,14 @@ public:
             return r;
         m_total = std::max<qint64>(1, m_zip.packedSize(sheet) + std::max<qint64>(0, m_zip.packedSize(strings)));
         if (!strings.isEmpty()) {
-            if (SheetOpen r = parse(strings, XlsxSheetReader::PartLimit, [this](QXmlStreamReader& x) {
-                    return sharedString(x);
+            if (SheetOpen r = parse(strings, XlsxSheetReader::PartLimit, [this](XmlScanner& x, XmlScanner::Token t) {
+                    return sharedString(x, t);
                 });
                 r != SheetOpen::Read)
                 return r;
             m_done = m_zip.packedSize(strings);
         }
-        if (SheetOpen r = parse(sheet, XlsxSheetReader::PartLimit, [this](QXmlStreamReader& x) { return cell(x); });
+        if (SheetOpen r = parse(sheet, XlsxSheetReader::PartLimit, [this](XmlScanner& x, XmlScanner::Token t) { return cell(x, t); });
             r != SheetOpen::Read)
             return r;
         m_grid.finish();
@@ -215,26 +218,24 @@ private:
     template <typename Handler>
     SheetOpen parse(const QString& part, qint64 limit, Handler handle)
     {
-        QXmlStreamReader x;
+        XmlScanner x;
         Step step = Step::Go;
         bool ended = false, cancelled = false;
         const auto drain = [&]() {
             for (;;) {
-                const QXmlStreamReader::TokenType token = x.readNext();
-                if (token == QXmlStreamReader::Invalid) {
-                    if (x.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-                        return true;
-                    m_why = QStringLiteral("%1 line %2: %3").arg(part).arg(x.lineNumber()).arg(x.errorString());
+                const XmlScanner::Token token = x.next();
+                switch (token) {
+                case XmlScanner::Token::More: return true;
+                case XmlScanner::Token::Done: ended = true; return true;
+                case XmlScanner::Token::Error:
+                    m_why = QStringLiteral("%1 line %2: %3").arg(part).arg(x.line()).arg(x.errorString());
                     step = Step::Fail;
                     return false;
+                default:
+                    step = handle(x, token);
+                    if (step != Step::Go)
+                        return false;
                 }
-                if (token == QXmlStreamReader::EndDocument) {
-                    ended = true;
-                    return true;
-                }
-                step = handle(x);
-                if (step != Step::Go)
-                    return false;
             }
         };
         const qint64 before = m_done;
@@ -243,7 +244,7 @@ private:
             [&](const char* p, qsizetype n) {
                 if (ended)
                     return true;
-                x.addData(QByteArray(p, n));
+                x.feed(p, n);
                 return drain();
             },
             &m_why,
@@ -265,8 +266,16 @@ private:
         if (r != ZipArchive::Result::Ok)
             return SheetOpen::Damaged;
         if (!ended) {
-            m_why = QStringLiteral("%1 ends before its XML does").arg(part);
-            return SheetOpen::Damaged;
+            x.finish();
+            drain();
+            if (step == Step::Fail)
+                return SheetOpen::Damaged;
+            if (step == Step::Done)
+                return SheetOpen::Read;
+            if (!ended) {
+                m_why = QStringLiteral("%1 ends before its XML does").arg(part);
+                return SheetOpen::Damaged;
+            }
         }
         return SheetOpen::Read;
     }
@@ -278,33 +287,34 @@ private:
     }
 
     // <si> entries: plain text, rich text runs joined, phonetic runs left out, empty ones "".
-    Step sharedString(QXmlStreamReader& x)
+    Step sharedString(XmlScanner& x, XmlScanner::Token token)
     {
-        switch (x.tokenType()) {
-        case QXmlStreamReader::StartElement:
-            if (is(x.name(), "si")) {
+        switch (token) {
+        case XmlScanner::Token::Start:
+            if (x.name() == "si") {
                 m_inItem = true;
                 m_phonetic = 0;
                 m_text.clear();
-            } else if (is(x.name(), "rPh")) {
+            } else if (x.name() == "rPh") {
                 ++m_phonetic;
-            } else if (is(x.name(), "t")) {
+            } else if (x.name() == "t") {
                 m_inText = m_inItem && m_phonetic == 0;
             }
             break;
-        case QXmlStreamReader::Characters:
+        case XmlScanner::Token::Text:
             if (m_inText)
                 m_text += x.text();
             break;
-        case QXmlStreamReader::EndElement:
-            if (is(x.name(), "t")) {
+        case XmlScanner::Token::End:
+            if (x.name() == "t") {
                 m_inText = false;
-            } else if (is(x.name(), "rPh")) {
+            } else if (x.name() == "rPh") {
                 --m_phonetic;
-            } else if (is(x.name(), "si")) {
+            } else if (x.name() == "si") {
                 m_inItem = false;
-                decodeEscapes(m_text);
-                m_strings.push_back(m_stringPool.add(m_text));
+                QString text = QString::fromUtf8(m_text.data(), static_cast<qsizetype>(m_text.size()));
+                decodeEscapes(text);
+                m_strings.push_back(m_stringPool.add(text));
             }
             break;
         default: break;
@@ -314,57 +324,54 @@ private:
 
     enum class Type { Number, Shared, Formula, Inline, Boolean, Error, Date };
 
-    Step cell(QXmlStreamReader& x)
+    Step cell(XmlScanner& x, XmlScanner::Token token)
     {
-        switch (x.tokenType()) {
-        case QXmlStreamReader::StartElement: {
-            const QStringView name = x.name();
-            if (is(name, "c")) {
+        switch (token) {
+        case XmlScanner::Token::Start: {
+            const std::string_view name = x.name();
+            if (name == "c") {
                 return startCell(x);
-            } else if (is(name, "row")) {
-                const QStringView r = x.attributes().value(QLatin1StringView("r"));
+            } else if (name == "row") {
+                bool has = false;
+                const std::string_view r = x.attribute("r", &has);
                 int row = m_row + 1;
-                if (!r.isEmpty()) {
-                    bool ok = false;
-                    row = r.toInt(&ok);
-                    if (!ok || row < 1 || row > MaxRow)
-                        return fail(QStringLiteral("row number %1").arg(r));
-                }
-                if (row > MaxRow)
-                    return fail(QStringLiteral("more than %1 rows").arg(MaxRow));
+                if (has && !whole(r, &row))
+                    return fail(QStringLiteral("row number %1").arg(QString::fromUtf8(r.data(), qsizetype(r.size()))));
+                if (row < 1 || row > MaxRow)
+                    return fail(QStringLiteral("row number %1").arg(row));
                 m_row = row;
                 m_column = 0;
                 if (!m_grid.rowsBefore(row))
                     return Step::Done;
             } else if (m_inCell && m_keep) {
-                if (is(name, "v"))
+                if (name == "v")
                     m_inValue = true;
-                else if (is(name, "is"))
+                else if (name == "is")
                     m_inInline = m_hasInline = true;
-                else if (is(name, "rPh"))
+                else if (name == "rPh")
                     ++m_phonetic;
-                else if (is(name, "t"))
+                else if (name == "t")
                     m_inText = m_inInline && m_phonetic == 0;
             }
             break;
         }
-        case QXmlStreamReader::Characters:
+        case XmlScanner::Token::Text:
             if (m_inValue)
                 m_value += x.text();
             else if (m_inText)
                 m_text += x.text();
             break;
-        case QXmlStreamReader::EndElement: {
-            const QStringView name = x.name();
-            if (is(name, "c"))
+        case XmlScanner::Token::End: {
+            const std::string_view name = x.name();
+            if (name == "c")
                 return endCell();
-            if (is(name, "v"))
+            if (name == "v")
                 m_inValue = false;
-            else if (is(name, "t"))
+            else if (name == "t")
                 m_inText = false;
-            else if (is(name, "is"))
+            else if (name == "is")
                 m_inInline = false;
-            else if (is(name, "rPh"))
+            else if (name == "rPh")
                 --m_phonetic;
             break;
         }
@@ -373,34 +380,51 @@ private:
         return Step::Go;
     }
 
-    Step startCell(QXmlStreamReader& x)
+    static std::string_view trimmed(std::string_view s)
     {
-        const QXmlStreamAttributes a = x.attributes();
-        const QStringView r = a.value(QLatin1StringView("r"));
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+            s.remove_prefix(1);
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+            s.remove_suffix(1);
+        return s;
+    }
+    template <typename T>
+    static bool whole(std::string_view s, T* value)
+    {
+        s = trimmed(s);
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *value);
+        return ec == std::errc() && end == s.data() + s.size() && !s.empty();
+    }
+    static QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+    Step startCell(XmlScanner& x)
+    {
+        bool has = false;
+        const std::string_view r = x.attribute("r", &has);
         int row = m_row, column = m_column + 1;
-        if (!r.isEmpty() && !parseReference(r, &row, &column))
-            return fail(QStringLiteral("cell reference %1").arg(r));
+        if (has && !parseReference(qs(r), &row, &column))
+            return fail(QStringLiteral("cell reference %1").arg(qs(r)));
         if (row < 1 || column > MaxColumn)
             return fail(QStringLiteral("cell outside a row or past the last column"));
         m_row = row;
         m_column = column;
-        const QStringView t = a.value(QLatin1StringView("t"));
-        if (t.isEmpty() || is(t, "n"))
+        const std::string_view t = x.attribute("t");
+        if (t.empty() || t == "n")
             m_type = Type::Number;
-        else if (is(t, "s"))
+        else if (t == "s")
             m_type = Type::Shared;
-        else if (is(t, "str"))
+        else if (t == "str")
             m_type = Type::Formula;
-        else if (is(t, "inlineStr"))
+        else if (t == "inlineStr")
             m_type = Type::Inline;
-        else if (is(t, "b"))
+        else if (t == "b")
             m_type = Type::Boolean;
-        else if (is(t, "e"))
+        else if (t == "e")
             m_type = Type::Error;
-        else if (is(t, "d"))
+        else if (t == "d")
             m_type = Type::Date;
         else
-            return fail(QStringLiteral("cell %1 of type %2").arg(r, t));
+            return fail(QStringLiteral("cell %1 of type %2").arg(qs(r), qs(t)));
         m_inCell = true;
         m_keep = row >= m_request.firstRow && column >= m_request.firstColumn
                  && qint64(column) < qint64(m_request.firstColumn) + m_request.columnCount;
@@ -417,46 +441,48 @@ private:
         if (!m_keep)
             return Step::Go;
         if (m_hasInline) {
-            decodeEscapes(m_text);
-            m_grid.setText(m_row, m_column, m_text);
+            QString text = qs(m_text);
+            decodeEscapes(text);
+            m_grid.setText(m_row, m_column, text);
             return Step::Go;
         }
-        if (m_value.isEmpty())
+        if (m_value.empty())
             return Step::Go;
         const auto where = [this] { return QStringLiteral("row %1 column %2").arg(m_row).arg(m_column); };
         switch (m_type) {
         case Type::Shared: {
-            bool ok = false;
-            const qulonglong index = QStringView(m_value).trimmed().toULongLong(&ok);
-            if (!ok || index >= m_strings.size())
-                return fail(QStringLiteral("shared string %1 of %2 at %3").arg(m_value).arg(m_strings.size()).arg(where()));
+            unsigned long long index = 0;
+            if (!whole(m_value, &index) || index >= m_strings.size())
+                return fail(
+                    QStringLiteral("shared string %1 of %2 at %3").arg(qs(m_value)).arg(m_strings.size()).arg(where()));
             m_grid.setText(m_row, m_column, m_stringPool.view(m_strings[static_cast<size_t>(index)]));
             break;
         }
         case Type::Number: {
-            bool ok = false;
-            const double v = QStringView(m_value).trimmed().toDouble(&ok);
-            if (!ok)
-                return fail(QStringLiteral("number %1 at %2").arg(m_value, where()));
+            double v = 0;
+            if (!whole(m_value, &v))
+                return fail(QStringLiteral("number %1 at %2").arg(qs(m_value), where()));
             m_grid.setText(m_row, m_column, SheetReader::numberText(v));
             break;
         }
         case Type::Boolean: {
-            const QStringView v = QStringView(m_value).trimmed();
+            const QString v = qs(trimmed(m_value));
             const bool yes = v == QLatin1StringView("1") || v.compare(QLatin1StringView("true"), Qt::CaseInsensitive) == 0;
             m_grid.setText(m_row, m_column, yes ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
             break;
         }
         case Type::Date:
-            m_grid.setText(m_row, m_column, dateText(m_value.trimmed()));
+            m_grid.setText(m_row, m_column, dateText(qs(trimmed(m_value))));
             break;
         case Type::Formula:
-        case Type::Inline:
-            decodeEscapes(m_value);
-            m_grid.setText(m_row, m_column, m_value);
+        case Type::Inline: {
+            QString text = qs(m_value);
+            decodeEscapes(text);
+            m_grid.setText(m_row, m_column, text);
             break;
+        }
         case Type::Error:
-            m_grid.setText(m_row, m_column, m_value);
+            m_grid.setText(m_row, m_column, qs(m_value));
             break;
         }
         return Step::Go;
@@ -479,8 +505,8 @@ private:
     bool m_inCell = false, m_keep = false, m_hasInline = false, m_inInline = false, m_inValue = false,
          m_inText = false;
     int m_phonetic = 0;
-    QString m_value;
-    QString m_text;
+    std::string m_value;
+    std::string m_text;
 };
 } // namespace
 

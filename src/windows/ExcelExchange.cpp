@@ -87,11 +87,12 @@ public:
     // The reader's progress (0 to 1000); false once Esc was pressed.
     bool progress(int permille)
     {
-        if (m_bar && m_bar->value() != permille) {
+        if (m_bar)
             m_bar->setValue(permille);
-            m_bar->repaint();
-        }
+        // Drawn and the input looked at some 25 times a second.
         if (!m_clock.isValid() || m_clock.elapsed() >= 40) {
+            if (m_bar)
+                m_bar->repaint();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             m_clock.start();
         }

@@ -172,8 +172,15 @@ XmlScanner::Token XmlScanner::next()
         m_done = m_open.empty();
         return Token::End;
     }
-    if (!m_rootSeen && m_pos == 0 && m_buf.size() >= 3 && m_buf.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        m_pos = 3; // the byte-order mark
+    if (!m_bomChecked) {
+        // The byte-order mark, perhaps in pieces.
+        const std::string_view bom("\xEF\xBB\xBF");
+        if (m_buf.size() < bom.size() && !m_final && bom.substr(0, m_buf.size()) == m_buf)
+            return Token::More;
+        m_bomChecked = true;
+        if (std::string_view(m_buf).substr(0, bom.size()) == bom)
+            m_pos = bom.size();
+    }
     for (;;) {
         if (m_pos >= m_buf.size()) {
             if (!m_final)

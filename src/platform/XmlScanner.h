@@ -46,6 +46,7 @@ private:
     std::string m_buf;
     size_t m_pos = 0;
     bool m_final = false;
+    bool m_bomChecked = false;
     bool m_rootSeen = false;
     bool m_done = false;
     bool m_pendingEnd = false; // the End of an empty element is due

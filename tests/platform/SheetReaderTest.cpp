@@ -288,6 +288,31 @@ TEST_F(SheetReaderTest, HostileXlsxIsRefusedQuicklyAsDamaged)
     EXPECT_EQ(sheet->cellText(1, 1), QStringLiteral("乙"));
 }
 
+TEST_F(SheetReaderTest, DamageAnywhereInAnXlsxGivesASheetOrAMessage)
+{
+    // Stored, not deflated, so that the damage reaches the XML as well as the zip.
+    const QByteArray strings = "<si><t>北京</t></si><si><r><t>大</t></r><r><t>学</t></r></si><si><t/></si>";
+    for (bool deflate : {false, true}) {
+        const QByteArray whole =
+            ZipBuilder::workbook(R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>)"
+                                 R"(<c r="C1" t="inlineStr"><is><t>a&amp;b</t></is></c><c r="D1"><v>1.5</v></c></row>)"
+                                 R"(<row r="2"><c r="A2" t="b"><f>1=1</f><v>1</v></c><c t="s"><v>2</v></c></row>)",
+                                 strings, deflate)
+                .bytes();
+        const QString file = path(QStringLiteral("damaged.xlsx"));
+        for (qsizetype at = 0; at < whole.size(); ++at) {
+            QByteArray damaged = whole;
+            damaged[at] = static_cast<char>(damaged.at(at) ^ (at % 2 ? 0x01 : 0xA5));
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(damaged);
+            out.close();
+            if (!open(file))
+                EXPECT_FALSE(error.isEmpty());
+        }
+    }
+}
+
 TEST_F(SheetReaderTest, XlsxKeepsOnlyTheRequestedCellsAndStopsAtTheFirstBlankRow)
 {
     // 20,000 rows, each with a cell in the last column.

@@ -140,7 +140,7 @@ bool ZipBuilder::write(const QString& path) const
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(b) == b.size() && f.flush();
 }
 
-ZipBuilder ZipBuilder::workbook(const QByteArray& sheetData, const QByteArray& sharedStrings)
+ZipBuilder ZipBuilder::workbook(const QByteArray& sheetData, const QByteArray& sharedStrings, bool deflate)
 {
     ZipBuilder zip;
     zip.add(QStringLiteral("[Content_Types].xml"),
@@ -168,10 +168,12 @@ ZipBuilder ZipBuilder::workbook(const QByteArray& sheetData, const QByteArray& s
         zip.add(QStringLiteral("xl/sharedStrings.xml"),
                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
                 "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-                    + sharedStrings + "</sst>");
+                    + sharedStrings + "</sst>",
+                deflate);
     zip.add(QStringLiteral("xl/worksheets/sheet1.xml"),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
             "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-                + sheetData + "</sheetData></worksheet>");
+                + sheetData + "</sheetData></worksheet>",
+            deflate);
     return zip;
 }

@@ -26,7 +26,8 @@ public:
     bool write(const QString& path) const;
 
     // A minimal workbook: one sheet with the given sheetData rows, shared strings when given.
-    static ZipBuilder workbook(const QByteArray& sheetData, const QByteArray& sharedStrings = QByteArray());
+    static ZipBuilder workbook(const QByteArray& sheetData, const QByteArray& sharedStrings = QByteArray(),
+                               bool deflate = true);
 
     QList<Entry> entries;
 };

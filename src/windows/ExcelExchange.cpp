@@ -21,6 +21,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 
 namespace {
 const QString ExportTitle = QStringLiteral("导出地址数据库到EXCEL...");
@@ -128,9 +129,12 @@ private:
 
 QString describe(const std::exception& e)
 {
-    const auto* r = dynamic_cast<const RuntimeError*>(&e);
-    const QString text = r ? r->description() : QString::fromLocal8Bit(e.what());
-    return text.isEmpty() ? QStringLiteral("未知错误。") : text;
+    if (const auto* r = dynamic_cast<const RuntimeError*>(&e))
+        return r->description().isEmpty() ? QStringLiteral("未知错误。") : r->description();
+    // What a library threw is for the log only.
+    qWarning("excel exchange: %s", e.what());
+    return dynamic_cast<const std::bad_alloc*>(&e) ? QStringLiteral("内存不足，工作簿太大。")
+                                                   : QStringLiteral("发生了内部错误。");
 }
 
 void tell(QWidget* parent, const QString& text, const QString& title, int icon = MsgBox::Exclamation)

@@ -59,14 +59,8 @@ bool AddressExchange::writeWorkbook(const QString& path, const QList<QStringList
             rowCut = rowCut || text.size() != row.at(c).size();
             book.writeString(sheet, r + 1, c, text);
         }
-        if (rowCut) {
-            // Company and name, each shortened for the message.
-            QStringList who;
-            for (int c = 0; c < 2; ++c)
-                if (const QString t = row.value(c).left(20).trimmed(); !t.isEmpty())
-                    who << t;
-            shortened << (who.isEmpty() ? QStringLiteral("第%1行").arg(r + 2) : who.join(QLatin1Char('/')));
-        }
+        if (rowCut)
+            shortened << rowName(row.value(0), row.value(1), r + 2);
         if (progress)
             progress(r + 1);
     }
@@ -77,6 +71,15 @@ bool AddressExchange::writeWorkbook(const QString& path, const QList<QStringList
     if (error)
         *error = book.errorText();
     return false;
+}
+
+QString AddressExchange::rowName(const QString& company, const QString& name, int sheetRow)
+{
+    QStringList who;
+    for (const QString& t : {company.left(20).trimmed(), name.left(20).trimmed()})
+        if (!t.isEmpty())
+            who << t;
+    return who.isEmpty() ? QStringLiteral("第%1行").arg(sheetRow) : who.join(QLatin1Char('/'));
 }
 
 QString AddressExchange::someNames(const QStringList& names, int shown)

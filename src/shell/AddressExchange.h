@@ -32,6 +32,8 @@ bool writeWorkbook(const QString& path, const QList<QStringList>& rows, QString*
                    const std::function<void(int)>& progress = {}, QStringList* cut = nullptr);
 // "a、b、c" for a few names, then "等N个" for the whole count.
 QString someNames(const QStringList& names, int shown = 5);
+// A row in such a list: "company/name" (each shortened), or "第N行" when both are empty.
+QString rowName(const QString& company, const QString& name, int sheetRow);
 
 // Where the addresses of a sheet start (from 1).
 struct StartCell {

@@ -93,23 +93,31 @@ void SheetGrid::setText(int row, int column, QStringView text)
     const qint64 c = qint64(column) - m_firstColumn;
     if (m_stopped || r < 0 || c < 0 || c >= m_columnCount)
         return;
+    setShared(row, column, text.isEmpty() ? TextPool::Ref() : m_texts.add(text));
+}
+
+void SheetGrid::setShared(int row, int column, TextPool::Ref text)
+{
+    const qint64 r = qint64(row) - m_firstRow;
+    const qint64 c = qint64(column) - m_firstColumn;
+    if (m_stopped || r < 0 || c < 0 || c >= m_columnCount)
+        return;
     if (r >= static_cast<qint64>(m_rows.size())) {
-        if (text.isEmpty())
+        if (text.length == 0)
             return;
         m_rows.resize(static_cast<size_t>(r) + 1);
     }
     auto& cells = m_rows[static_cast<size_t>(r)];
     auto it = std::find_if(cells.begin(), cells.end(), [c](const Cell& cell) { return cell.column == c; });
-    if (text.isEmpty()) {
+    if (text.length == 0) {
         if (it != cells.end())
             cells.erase(it);
         return;
     }
-    const TextPool::Ref ref = m_texts.add(text);
     if (it != cells.end())
-        it->text = ref;
+        it->text = text;
     else
-        cells.push_back(Cell{static_cast<int>(c), ref});
+        cells.push_back(Cell{static_cast<int>(c), text});
 }
 
 TextPool::Ref TextPool::add(QStringView text)

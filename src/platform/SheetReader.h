@@ -83,6 +83,11 @@ public:
 
     // Sets a cell (from 1); "" empties it. A cell outside the request is dropped.
     void setText(int row, int column, QStringView text);
+    // A text that many cells may show (a workbook's shared strings), kept once; cells are then
+    // set to it by setShared(), without a copy.
+    TextPool::Ref addShared(QStringView text) { return m_texts.add(text); }
+    QStringView shared(TextPool::Ref ref) const { return m_texts.view(ref); }
+    void setShared(int row, int column, TextPool::Ref text);
     // The reader's word that no cell of a row before row follows. False once the stop row of
     // the request lies before row: the reader may stop there.
     bool rowsBefore(int row);

@@ -314,7 +314,7 @@ private:
                 m_inItem = false;
                 QString text = QString::fromUtf8(m_text.data(), static_cast<qsizetype>(m_text.size()));
                 decodeEscapes(text);
-                m_strings.push_back(m_stringPool.add(text));
+                m_strings.push_back(m_grid.addShared(text));
             }
             break;
         default: break;
@@ -455,7 +455,7 @@ private:
             if (!whole(m_value, &index) || index >= m_strings.size())
                 return fail(
                     QStringLiteral("shared string %1 of %2 at %3").arg(qs(m_value)).arg(m_strings.size()).arg(where()));
-            m_grid.setText(m_row, m_column, m_stringPool.view(m_strings[static_cast<size_t>(index)]));
+            m_grid.setShared(m_row, m_column, m_strings[static_cast<size_t>(index)]);
             break;
         }
         case Type::Number: {
@@ -495,7 +495,6 @@ private:
     qint64 m_total = 1;
     qint64 m_done = 0;
 
-    TextPool m_stringPool;
     std::vector<TextPool::Ref> m_strings;
     bool m_inItem = false;
 

@@ -113,14 +113,6 @@ public:
     QString why() const { return m_why; }
 
 private:
-    // The stored name of a part, whatever the case of the name that points at it.
-    QString stored(const QString& name) const
-    {
-        if (m_zip.contains(name))
-            return name;
-        return QString();
-    }
-
     QByteArray small(const QString& name)
     {
         QByteArray bytes;
@@ -137,7 +129,8 @@ private:
     {
         const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
         const QString folder = part.left(slash + 1);
-        const QString relsName = folder + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+        const QString relsName =
+            m_zip.nameOf(folder + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels"));
         std::vector<Relation> out;
         if (!m_zip.contains(relsName))
             return out;
@@ -153,7 +146,7 @@ private:
             if (target.startsWith(QLatin1StringView("../")))
                 continue;
             out.push_back({a.value(QLatin1StringView("Id")).toString(), a.value(QLatin1StringView("Type")).toString(),
-                           target});
+                           m_zip.nameOf(target)});
         }
         return out;
     }
@@ -163,7 +156,8 @@ private:
         for (const Relation& r : relations(QString()))
             if (r.type.endsWith(QLatin1StringView("/officeDocument")) && m_zip.contains(r.target))
                 return r.target;
-        return stored(QStringLiteral("xl/workbook.xml"));
+        const QString book = m_zip.nameOf(QStringLiteral("xl/workbook.xml"));
+        return m_zip.contains(book) ? book : QString();
     }
 
     // The active sheet's part and the shared strings' part ("" when there are none).

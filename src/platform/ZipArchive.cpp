@@ -138,6 +138,16 @@ bool ZipArchive::open(const QString& path, QString* why)
     return true;
 }
 
+QString ZipArchive::nameOf(const QString& name) const
+{
+    if (m_entries.contains(name))
+        return name;
+    for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.key();
+    return name;
+}
+
 qint64 ZipArchive::packedSize(const QString& name) const
 {
     const auto it = m_entries.constFind(name);

@@ -22,6 +22,8 @@ public:
     bool open(const QString& path, QString* why);
 
     bool contains(const QString& name) const { return m_entries.contains(name); }
+    // The entry's name as stored, found regardless of case; name itself when there is none.
+    QString nameOf(const QString& name) const;
     // The entry's size as the directory gives it, packed and unpacked; -1 when missing.
     qint64 packedSize(const QString& name) const;
     qint64 size(const QString& name) const;

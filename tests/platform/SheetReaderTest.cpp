@@ -205,12 +205,13 @@ TEST_F(SheetReaderTest, XlsxCellsOfEveryKindReadAsShown)
             row << sheet->cellText(1, col);
         EXPECT_EQ(row, c.expected);
     }
-    // Rows without r follow the one before as well.
+    // Rows without r follow the one before as well; a part named in another case is found.
     const QString file = path(QStringLiteral("rows.xlsx"));
-    ASSERT_TRUE(ZipBuilder::workbook("<row><c t=\"inlineStr\"><is><t>一</t></is></c></row>"
-                                     "<row r=\"3\"><c t=\"inlineStr\"><is><t>三</t></is></c></row>"
-                                     "<row><c t=\"inlineStr\"><is><t>四</t></is></c></row>")
-                    .write(file));
+    ZipBuilder rows = ZipBuilder::workbook("<row><c t=\"inlineStr\"><is><t>一</t></is></c></row>"
+                                           "<row r=\"3\"><c t=\"inlineStr\"><is><t>三</t></is></c></row>"
+                                           "<row><c t=\"inlineStr\"><is><t>四</t></is></c></row>");
+    rows.entries.last().name = QStringLiteral("xl/worksheets/Sheet1.xml");
+    ASSERT_TRUE(rows.write(file));
     const auto sheet = open(file);
     ASSERT_TRUE(sheet) << error.toStdString();
     EXPECT_EQ(sheet->cellText(1, 1), QStringLiteral("一"));

@@ -205,12 +205,14 @@ TEST_F(SheetReaderTest, XlsxCellsOfEveryKindReadAsShown)
             row << sheet->cellText(1, col);
         EXPECT_EQ(row, c.expected);
     }
-    // Rows without r follow the one before as well; a part named in another case is found.
+    // Rows without r follow the one before as well; a part named in another case is found; the
+    // directory in its 64-bit form is read.
     const QString file = path(QStringLiteral("rows.xlsx"));
     ZipBuilder rows = ZipBuilder::workbook("<row><c t=\"inlineStr\"><is><t>一</t></is></c></row>"
                                            "<row r=\"3\"><c t=\"inlineStr\"><is><t>三</t></is></c></row>"
                                            "<row><c t=\"inlineStr\"><is><t>四</t></is></c></row>");
     rows.entries.last().name = QStringLiteral("xl/worksheets/Sheet1.xml");
+    rows.zip64 = true;
     ASSERT_TRUE(rows.write(file));
     const auto sheet = open(file);
     ASSERT_TRUE(sheet) << error.toStdString();

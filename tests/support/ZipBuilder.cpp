@@ -112,16 +112,61 @@ QByteArray ZipBuilder::bytes() const
         put32(dir, clamp32(e.packed.size()));
         put32(dir, clamp32(e.size));
         put16(dir, static_cast<quint32>(name.size()));
-        put16(dir, 0);
+        put16(dir, zip64 ? 28 : 0);
         put16(dir, 0);
         put16(dir, 0);
         put16(dir, 0);
         put32(dir, 0);
-        put32(dir, offset);
+        put32(dir, zip64 ? 0xFFFFFFFFu : offset);
         dir += name;
+        if (zip64) {
+            // Unpacked size, packed size, offset.
+            put16(dir, 0x0001);
+            put16(dir, 24);
+            put32(dir, static_cast<quint32>(e.size)), put32(dir, static_cast<quint32>(e.size >> 32));
+            put32(dir, static_cast<quint32>(e.packed.size())), put32(dir, 0);
+            put32(dir, offset), put32(dir, 0);
+        }
+    }
+    if (zip64) {
+        // The central directory entries say "see the extra field" for all three.
+        for (qsizetype at = 0; at + 46 <= dir.size();) {
+            if (dir.mid(at, 4) != QByteArray("PK\x01\x02", 4))
+                break;
+            const auto u16 = [&](qsizetype i) { return quint8(dir[i]) | quint8(dir[i + 1]) << 8; };
+            for (int f : {20, 24})
+                dir.replace(at + f, 4, QByteArray(4, char(0xFF)));
+            at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
+        }
     }
     const quint32 dirOffset = static_cast<quint32>(out.size());
     out += dir;
+    if (zip64) {
+        const quint32 record = static_cast<quint32>(out.size());
+        put32(out, 0x06064b50);
+        put32(out, 44), put32(out, 0);
+        put16(out, 45);
+        put16(out, 45);
+        put32(out, 0);
+        put32(out, 0);
+        put32(out, static_cast<quint32>(entries.size())), put32(out, 0);
+        put32(out, static_cast<quint32>(entries.size())), put32(out, 0);
+        put32(out, static_cast<quint32>(dir.size())), put32(out, 0);
+        put32(out, dirOffset), put32(out, 0);
+        put32(out, 0x07064b50);
+        put32(out, 0);
+        put32(out, record), put32(out, 0);
+        put32(out, 1);
+        put32(out, 0x06054b50);
+        put16(out, 0);
+        put16(out, 0);
+        put16(out, 0xFFFF);
+        put16(out, 0xFFFF);
+        put32(out, 0xFFFFFFFFu);
+        put32(out, 0xFFFFFFFFu);
+        put16(out, 0);
+        return out;
+    }
     put32(out, 0x06054b50);
     put16(out, 0);
     put16(out, 0);

@@ -30,4 +30,6 @@ public:
                                bool deflate = true);
 
     QList<Entry> entries;
+    // Sizes and offsets in the directory in their 64-bit form, as some writers always give them.
+    bool zip64 = false;
 };

@@ -227,13 +227,13 @@ TEST_F(SheetReaderTest, HostileXlsxIsRefusedQuicklyAsDamaged)
     const QByteArray two = "<si><t>甲</t></si><si><t>乙</t></si>";
     const QByteArray row = R"(<row r="1"><c r="A1" t="s"><v>1</v></c></row>)";
     const QByteArray good = ZipBuilder::workbook(row, two).bytes();
-    // A sheet of 2 GiB of blanks, packed into a few megabytes.
+    // A sheet of 3 GB of blanks, packed into a few megabytes.
     const auto bomb = [](qint64 declared) {
         ZipBuilder zip = ZipBuilder::workbook(QByteArray());
         zip.entries.removeLast();
         ZipBuilder::Entry& e = zip.addRepeated(QStringLiteral("xl/worksheets/sheet1.xml"),
                                                "<worksheet><sheetData><row r=\"1\">",
-                                               QByteArray(1 << 20, ' '), 2048, "</row></sheetData></worksheet>");
+                                               QByteArray(1 << 20, ' '), 3000, "</row></sheetData></worksheet>");
         if (declared >= 0)
             e.size = declared;
         return zip.bytes();

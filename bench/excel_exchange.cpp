@@ -2,26 +2,187 @@
 // Exports a book of N addresses (10000 unless given) to an .xlsx through the main window's
 // export command, then imports that workbook back into the book (answered "Yes": appended)
 // through the import command, and reports the time of each; both should stay under 1 s.
+//
+// excel_exchange goals
+// Imports, each in a process of its own so that its peak memory (VmHWM) is its own:
+//   100,000 addresses                        under 1.5 s and 150 MB
+//   1,048,576 rows (the most a sheet has)    under 500 MB
+//   a 4 GB zip bomb (a few MB on disk)       refused under 3 s and 200 MB
+//   the bomb with a directory that lies      refused under 3 s and 200 MB
+//   20,000 rows with a cell in column XFD    read under 3 s and 200 MB
+//
+// excel_exchange import FILE
+// One import into an empty book; prints "seconds peak-MB rows message".
+// excel_exchange write N FILE
+// Writes N addresses into a workbook, as the export does.
 #include "windows/ExcelExchange.h"
 
+#include "ZipBuilder.h"
+
 #include "platform/Dialogs.h"
+#include "shell/AddressExchange.h"
 #include "shell/Database.h"
 #include "shell/ModMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+// The process's peak resident memory in MB.
+double peakMB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+QStringList address(int i)
+{
+    return {QStringLiteral("上海市精密机械制造有限公司%1").arg(i % 977), QStringLiteral("欧阳志强"),
+            QStringLiteral("总经理"), QStringLiteral("021-6%1").arg(1000000 + i),
+            QStringLiteral("%1").arg(10000 + i % 899999, 6, 10, QLatin1Char('0')),
+            QStringLiteral("上海市建国门外大街%1号%2室").arg(i % 999).arg(101 + i % 2000), QStringLiteral("上海")};
+}
+
+int importOne(const QString& file)
+{
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    Dialogs::setInstance(dialogs);
+    QTemporaryDir dir;
+    ModMain& m = ModMain::get();
+    m.DbConn = Database::create(dir.filePath(QStringLiteral("post.mdb")));
+    QProgressBar bar;
+    dialogs->fileAnswers << file;
+    dialogs->messageAnswers = {MsgBox::OK};
+    QElapsedTimer timer;
+    timer.start();
+    ExcelExchange::excelInput(nullptr, &bar);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const qint64 rows = m.DbConn->scalar(QStringLiteral("SELECT COUNT(*) FROM post")).toLongLong();
+    const ScriptedDialogs::Shown* last = dialogs->lastMessage();
+    std::printf("%.3f %.0f %lld %s\n", seconds, peakMB(), static_cast<long long>(rows),
+                last ? qPrintable(last->text.section(QLatin1Char('\n'), -1)) : "-");
+    return 0;
+}
+
+bool writeBook(const QString& file, int rows)
+{
+    QList<QStringList> book;
+    book.reserve(rows);
+    for (int i = 0; i < rows; ++i)
+        book << address(i);
+    QString error;
+    if (!AddressExchange::writeWorkbook(file, book, &error)) {
+        std::printf("cannot write %s: %s\n", qPrintable(file), qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+QByteArray bomb(bool lying)
+{
+    ZipBuilder zip = ZipBuilder::workbook(QByteArray());
+    zip.entries.removeLast();
+    ZipBuilder::Entry& sheet = zip.addRepeated(QStringLiteral("xl/worksheets/sheet1.xml"),
+                                               "<worksheet><sheetData><row r=\"1\">", QByteArray(1000000, ' '), 4000,
+                                               "</row></sheetData></worksheet>");
+    if (lying)
+        sheet.size = 200000;
+    return zip.bytes();
+}
+
+QByteArray lastColumn()
+{
+    QByteArray rows;
+    for (int r = 1; r <= 20000; ++r) {
+        const QStringList a = address(r);
+        rows += QStringLiteral("<row r=\"%1\">").arg(r).toUtf8();
+        for (int c = 0; c < 7; ++c)
+            rows += QStringLiteral("<c r=\"%1%2\" t=\"inlineStr\"><is><t>%3</t></is></c>")
+                        .arg(QChar(u'A' + c))
+                        .arg(r)
+                        .arg(a.at(c))
+                        .toUtf8();
+        rows += QStringLiteral("<c r=\"XFD%1\"><v>%1</v></c></row>").arg(r).toUtf8();
+    }
+    return ZipBuilder::workbook(rows).bytes();
+}
+
+int goals(const QString& self)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        QString file;
+        double seconds;
+        double megabytes;
+        qint64 rows; // -1: refused
+    };
+    const auto path = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+    std::printf("writing the workbooks...\n");
+    std::fflush(stdout);
+    if (!writeBook(path("100k.xlsx"), 100000) || !writeBook(path("1m.xlsx"), 1048575))
+        return 1;
+    const auto put = [&](const char* name, const QByteArray& bytes) {
+        QFile f(path(name));
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    if (!put("bomb.xlsx", bomb(false)) || !put("lying.xlsx", bomb(true)) || !put("xfd.xlsx", lastColumn()))
+        return 1;
+    const Case cases[] = {
+        {"100,000 addresses", path("100k.xlsx"), 1.5, 150, 100001},
+        {"1,048,576 rows", path("1m.xlsx"), 1e9, 500, 1048576},
+        {"4 GB zip bomb", path("bomb.xlsx"), 3, 200, -1},
+        {"zip bomb, directory lies", path("lying.xlsx"), 3, 200, -1},
+        {"20,000 rows, a cell in XFD", path("xfd.xlsx"), 3, 200, 20000},
+    };
+    bool all = true;
+    for (const Case& c : cases) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(self, {QStringLiteral("import"), c.file});
+        p.waitForFinished(-1);
+        const QStringList out = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+        const double seconds = out.value(0).toDouble();
+        const double mb = out.value(1).toDouble();
+        const qint64 rows = out.value(2).toLongLong();
+        const QString said = out.mid(3).join(QLatin1Char(' '));
+        const bool ok = out.size() >= 4 && seconds < c.seconds && mb < c.megabytes
+                        && (c.rows < 0 ? rows == 0 && said.contains(QStringLiteral("无法读取")) : rows == c.rows);
+        all = all && ok;
+        std::printf("%-28s %7.3f s %6.0f MB peak %8lld rows  %s  [%s]\n", c.name, seconds, mb,
+                    static_cast<long long>(rows), ok ? "PASS" : "FAIL", qPrintable(said.left(40)));
+    }
+    std::printf("%s\n", all ? "PASS (all goals)" : "FAIL");
+    return all ? 0 : 1;
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == QLatin1String("import") && argc > 2)
+        return importOne(QString::fromLocal8Bit(argv[2]));
+    if (mode == QLatin1String("write") && argc > 3)
+        return writeBook(QString::fromLocal8Bit(argv[3]), std::atoi(argv[2])) ? 0 : 1;
+    if (mode == QLatin1String("goals"))
+        return goals(QCoreApplication::applicationFilePath());
+
     const int n = argc > 1 ? std::atoi(argv[1]) : 10000;
     auto dialogs = std::make_shared<ScriptedDialogs>();
     Dialogs::setInstance(dialogs);
@@ -32,13 +193,10 @@ int main(int argc, char** argv)
     {
         Database::Transaction tx(*m.DbConn);
         for (int i = 0; i < n; ++i) {
+            const QStringList a = address(i);
             m.DbConn->exec(QStringLiteral("INSERT INTO post (post_unit, post_name, post_headship, post_tel, post_code, "
                                           "post_addr, post_city) VALUES (?,?,?,?,?,?,?)"),
-                           {QStringLiteral("上海市精密机械制造有限公司%1").arg(i % 977), QStringLiteral("欧阳志强"),
-                            QStringLiteral("总经理"), QStringLiteral("021-6%1").arg(1000000 + i),
-                            QStringLiteral("%1").arg(10000 + i % 899999, 6, 10, QLatin1Char('0')),
-                            QStringLiteral("上海市建国门外大街%1号%2室").arg(i % 999).arg(101 + i % 2000),
-                            QStringLiteral("上海")});
+                           {a.at(0), a.at(1), a.at(2), a.at(3), a.at(4), a.at(5), a.at(6)});
         }
         tx.commit();
     }
@@ -61,6 +219,7 @@ int main(int argc, char** argv)
     std::printf("export %d addresses: %.3f s (%lld bytes)\n", n, exported,
                 static_cast<long long>(QFileInfo(file).size()));
     std::printf("import %d addresses: %.3f s, book now %lld rows\n", n, importTime, static_cast<long long>(rows));
+    std::printf("peak memory of the process: %.0f MB\n", peakMB());
     for (const auto& s : dialogs->shown)
         if (s.kind == QLatin1String("message"))
             std::printf("  %s: %s\n", qPrintable(s.title), qPrintable(s.text.section(QLatin1Char('\n'), 0, 0)));

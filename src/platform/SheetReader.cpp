@@ -64,14 +64,22 @@ SheetGrid::SheetGrid(const SheetRequest& request)
 {
 }
 
-QString SheetGrid::cellText(int row, int column) const
+const SheetGrid::Cell* SheetGrid::find(int row, int column) const
 {
     const qint64 r = qint64(row) - m_firstRow;
     const qint64 c = qint64(column) - m_firstColumn;
-    if (r < 0 || c < 0 || r >= static_cast<qint64>(m_rows.size()))
-        return QString();
-    const auto& cells = m_rows[static_cast<size_t>(r)];
-    return c < static_cast<qint64>(cells.size()) ? cells[static_cast<size_t>(c)] : QString();
+    if (r < 0 || c < 0 || r >= static_cast<qint64>(m_rows.size()) || c >= m_columnCount)
+        return nullptr;
+    for (const Cell& cell : m_rows[static_cast<size_t>(r)])
+        if (cell.column == c)
+            return &cell;
+    return nullptr;
+}
+
+QString SheetGrid::cellText(int row, int column) const
+{
+    const Cell* cell = find(row, column);
+    return cell ? m_texts.view(cell->text).toString() : QString();
 }
 
 int SheetGrid::rowCount() const
@@ -79,24 +87,54 @@ int SheetGrid::rowCount() const
     return m_rows.empty() ? 0 : m_firstRow + static_cast<int>(m_rows.size()) - 1;
 }
 
-void SheetGrid::setText(int row, int column, const QString& text)
+void SheetGrid::setText(int row, int column, QStringView text)
+{
+    const qint64 r = qint64(row) - m_firstRow;
+    const qint64 c = qint64(column) - m_firstColumn;
+    if (m_stopped || r < 0 || c < 0 || c >= m_columnCount)
+        return;
+    setShared(row, column, text.isEmpty() ? TextPool::Ref() : m_texts.add(text));
+}
+
+void SheetGrid::setShared(int row, int column, TextPool::Ref text)
 {
     const qint64 r = qint64(row) - m_firstRow;
     const qint64 c = qint64(column) - m_firstColumn;
     if (m_stopped || r < 0 || c < 0 || c >= m_columnCount)
         return;
     if (r >= static_cast<qint64>(m_rows.size())) {
-        if (text.isEmpty())
+        if (text.length == 0)
             return;
         m_rows.resize(static_cast<size_t>(r) + 1);
     }
     auto& cells = m_rows[static_cast<size_t>(r)];
-    if (c >= static_cast<qint64>(cells.size())) {
-        if (text.isEmpty())
-            return;
-        cells.resize(static_cast<size_t>(c) + 1);
+    auto it = std::find_if(cells.begin(), cells.end(), [c](const Cell& cell) { return cell.column == c; });
+    if (text.length == 0) {
+        if (it != cells.end())
+            cells.erase(it);
+        return;
     }
-    cells[static_cast<size_t>(c)] = text;
+    if (it != cells.end())
+        it->text = text;
+    else
+        cells.push_back(Cell{static_cast<int>(c), text});
+}
+
+TextPool::Ref TextPool::add(QStringView text)
+{
+    // Blocks of a million characters; a longer text gets a block of its own.
+    constexpr qsizetype Block = 1 << 20;
+    if (text.isEmpty())
+        return Ref();
+    if (m_blocks.empty() || m_blocks.back().size() + text.size() > m_blocks.back().capacity()) {
+        m_blocks.emplace_back();
+        m_blocks.back().reserve(std::max(Block, text.size()));
+    }
+    QString& block = m_blocks.back();
+    const Ref ref{static_cast<quint32>(m_blocks.size() - 1), static_cast<quint32>(block.size()),
+                  static_cast<quint32>(text.size())};
+    block.append(text);
+    return ref;
 }
 
 bool SheetGrid::rowsBefore(int row)

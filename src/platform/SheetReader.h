@@ -54,6 +54,25 @@ public:
     static QString numberText(double value);
 };
 
+// Many short texts in few large blocks: far less memory than as many QStrings.
+class TextPool {
+public:
+    struct Ref {
+        quint32 block = 0;
+        quint32 at = 0;
+        quint32 length = 0;
+    };
+    Ref add(QStringView text);
+    QStringView view(Ref ref) const
+    {
+        return ref.length == 0 ? QStringView()
+                               : QStringView(m_blocks[ref.block].constData() + ref.at, qsizetype(ref.length));
+    }
+
+private:
+    std::vector<QString> m_blocks;
+};
+
 // A sheet held in memory: what the workbook readers fill, keeping only the requested cells.
 class SheetGrid : public SheetReader {
 public:
@@ -63,7 +82,12 @@ public:
     int rowCount() const override;
 
     // Sets a cell (from 1); "" empties it. A cell outside the request is dropped.
-    void setText(int row, int column, const QString& text);
+    void setText(int row, int column, QStringView text);
+    // A text that many cells may show (a workbook's shared strings), kept once; cells are then
+    // set to it by setShared(), without a copy.
+    TextPool::Ref addShared(QStringView text) { return m_texts.add(text); }
+    QStringView shared(TextPool::Ref ref) const { return m_texts.view(ref); }
+    void setShared(int row, int column, TextPool::Ref text);
     // The reader's word that no cell of a row before row follows. False once the stop row of
     // the request lies before row: the reader may stop there.
     bool rowsBefore(int row);
@@ -77,5 +101,11 @@ private:
     int m_stopColumns;
     int m_checked = 0; // rows before firstRow + m_checked are known not to be the stop row
     bool m_stopped = false;
-    std::vector<std::vector<QString>> m_rows; // from firstRow, each at most columnCount wide
+    struct Cell {
+        int column; // from 0, counted from firstColumn
+        TextPool::Ref text;
+    };
+    const Cell* find(int row, int column) const;
+    std::vector<std::vector<Cell>> m_rows; // from firstRow, each row's cells by column
+    TextPool m_texts;
 };

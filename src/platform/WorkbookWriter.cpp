@@ -36,6 +36,33 @@ QString unwritable(const QString& path)
     return QStringLiteral("无法写入文件“%1”,请换一个文件名或文件夹。").arg(QDir::toNativeSeparators(path));
 }
 
+// "_x" and four hex digits and "_" would read back as one character: its "_" is written as
+// "_x005F_".
+QString escaped(const QString& text)
+{
+    if (!text.contains(QLatin1StringView("_x")))
+        return text;
+    const auto hex = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    };
+    QString out;
+    out.reserve(text.size() + 14);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'_' && i + 6 < text.size() && text.at(i + 1) == u'x' && hex(text.at(i + 2))
+            && hex(text.at(i + 3)) && hex(text.at(i + 4)) && hex(text.at(i + 5)) && text.at(i + 6) == u'_')
+            out += QStringLiteral("_x005F_"); // the "_" itself; the rest follows as it is
+        else
+            out += text.at(i);
+    }
+    return out;
+}
+
+// What the library counts against its limit: code points of the written text.
+qsizetype written(const QString& text)
+{
+    return static_cast<qsizetype>(escaped(text).toUcs4().size());
+}
+
 // A zip file ends with its end-of-directory record: signature, 18 bytes, a comment.
 bool endsWhole(const QString& path)
 {
@@ -91,9 +118,26 @@ bool WorkbookWriter::fail(const QString& why)
 
 bool WorkbookWriter::fail(int libraryError)
 {
-    return fail(QStringLiteral("工作簿“%1”没有写成:%2")
-                    .arg(QDir::toNativeSeparators(m_path),
-                         QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(libraryError)))));
+    qWarning("workbook %s: %s", qPrintable(m_path), lxw_strerror(static_cast<lxw_error>(libraryError)));
+    return fail(QStringLiteral("工作簿“%1”没有写成。").arg(QDir::toNativeSeparators(m_path)));
+}
+
+QString WorkbookWriter::fitted(const QString& text)
+{
+    if (text.size() <= MaxText && (!text.contains(QLatin1StringView("_x")) || written(text) <= MaxText))
+        return text;
+    // The longest start that fits; never half of a surrogate pair.
+    qsizetype lo = 0, hi = std::min<qsizetype>(text.size(), MaxText);
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (written(text.left(mid)) <= MaxText)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    if (lo > 0 && text.at(lo - 1).isHighSurrogate())
+        --lo;
+    return text.left(lo);
 }
 
 WorkbookWriter::Sheet* WorkbookWriter::sheet(int index)
@@ -152,9 +196,15 @@ bool WorkbookWriter::writeString(int index, int row, int column, const QString& 
         return fail(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
     if (value.isEmpty())
         return true;
+    if (fitted(value).size() != value.size())
+        return fail(QStringLiteral("第%1行第%2列的文字超过%3个字符,工作簿“%4”没有写成。")
+                        .arg(row + 1)
+                        .arg(column + 1)
+                        .arg(MaxText)
+                        .arg(QDir::toNativeSeparators(m_path)));
     const lxw_error err =
         worksheet_write_string(s->worksheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                               value.toUtf8().constData(), s->isText(column) ? m_book->text : nullptr);
+                               escaped(value).toUtf8().constData(), s->isText(column) ? m_book->text : nullptr);
     return err == LXW_NO_ERROR || fail(err);
 }
 

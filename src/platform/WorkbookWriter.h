@@ -23,8 +23,15 @@ public:
     // Width of columns in characters; text: the columns' cells are text ("@"), so what looks
     // like a number is still shown as written.
     bool setColumns(int sheet, int firstColumn, int lastColumn, double width, bool text = false);
-    // A string cell (rows and columns from 0); "" leaves the cell empty.
+    // A string cell (rows and columns from 0); "" leaves the cell empty. Text that looks like
+    // the format's own "_xHHHH_" escapes is written so that it reads back as given. A text that
+    // fitted() would cut fails.
     bool writeString(int sheet, int row, int column, const QString& value);
+
+    // The most characters a cell holds.
+    static constexpr int MaxText = 32767;
+    // The longest start of text that a cell holds: text itself when it fits.
+    static QString fitted(const QString& text);
 
     // Writes the file and puts it in place. False when anything failed; errorText() says what.
     bool close();

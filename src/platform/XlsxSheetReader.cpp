@@ -1,314 +1,513 @@
 #include "XlsxSheetReader.h"
 
 #include "SheetReader.h"
+#include "XmlScanner.h"
+#include "ZipArchive.h"
 
-#include <QFile>
-
+#include <QDateTime>
+#include <QDir>
 #include <QXmlStreamReader>
 
-#include <orcus/orcus_xlsx.hpp>
-#include <orcus/zip_archive.hpp>
-#include <orcus/zip_archive_stream.hpp>
-#include <orcus/spreadsheet/import_interface.hpp>
-#include <orcus/spreadsheet/import_interface_view.hpp>
-
-#include <exception>
-#include <stdexcept>
+#include <charconv>
 #include <string>
 #include <vector>
 
-namespace ss = orcus::spreadsheet;
-
 namespace {
-QString text(std::string_view s)
+// workbook.xml, relationships: small parts.
+constexpr qint64 SmallPartLimit = 64 * 1024 * 1024;
+constexpr int MaxRow = 1048576;
+constexpr int MaxColumn = 16384;
+
+bool is(QStringView name, const char* literal)
 {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    return name == QLatin1StringView(literal);
 }
 
-// Shared strings, rich text joined into one string.
-class Strings : public ss::iface::import_shared_strings {
-public:
-    std::vector<QString> items;
+// "_xHHHH_" stands for the character HHHH; "_x005F_" is how a literal underscore before such a
+// text is written.
+void decodeEscapes(QString& s)
+{
+    if (!s.contains(QLatin1StringView("_x")))
+        return;
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size();) {
+        if (s.at(i) == QLatin1Char('_') && i + 6 < s.size() && s.at(i + 1) == QLatin1Char('x')
+            && s.at(i + 6) == QLatin1Char('_')) {
+            bool ok = false;
+            const uint code = QStringView(s).mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out += QChar(static_cast<char16_t>(code));
+                i += 7;
+                continue;
+            }
+        }
+        out += s.at(i++);
+    }
+    s = out;
+}
 
-    size_t append(std::string_view s) override
+// "AB12" -> column 28, row 12.
+bool parseReference(QStringView ref, int* row, int* column)
+{
+    qsizetype i = 0;
+    qint64 c = 0, r = 0;
+    for (; i < ref.size() && ref[i] >= QLatin1Char('A') && ref[i] <= QLatin1Char('Z') && c <= MaxColumn; ++i)
+        c = c * 26 + (ref[i].unicode() - 'A' + 1);
+    const qsizetype digits = i;
+    for (; i < ref.size() && ref[i] >= QLatin1Char('0') && ref[i] <= QLatin1Char('9') && r <= MaxRow; ++i)
+        r = r * 10 + (ref[i].unicode() - '0');
+    if (i != ref.size() || digits == 0 || digits == ref.size() || c < 1 || c > MaxColumn || r < 1 || r > MaxRow)
+        return false;
+    *row = static_cast<int>(r);
+    *column = static_cast<int>(c);
+    return true;
+}
+
+// A date cell (t="d") in ISO form, shown as a date and, when there is one, a time.
+QString dateText(const QString& iso)
+{
+    const QDateTime t = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    if (!t.isValid())
+        return iso;
+    QString s = QStringLiteral("%1/%2/%3").arg(t.date().year()).arg(t.date().month()).arg(t.date().day());
+    if (t.time() != QTime(0, 0))
+        s += t.time().toString(QStringLiteral(" H:mm:ss"));
+    return s;
+}
+
+enum class Step { Go, Done, Fail };
+
+class Reader {
+public:
+    Reader(const SheetRequest& request, SheetGrid& grid) : m_request(request), m_grid(grid) {}
+
+    SheetOpen read(const QString& path)
     {
-        items.push_back(text(s));
-        return items.size() - 1;
+        if (!m_zip.open(path, &m_why))
+            return SheetOpen::Damaged;
+        const QString book = workbookPart();
+        if (book.isEmpty()) {
+            m_why = QStringLiteral("no workbook part");
+            return SheetOpen::NotWorkbook;
+        }
+        QString sheet, strings;
+        if (SheetOpen r = parts(book, &sheet, &strings); r != SheetOpen::Read)
+            return r;
+        m_total = std::max<qint64>(1, m_zip.packedSize(sheet) + std::max<qint64>(0, m_zip.packedSize(strings)));
+        if (!strings.isEmpty()) {
+            if (SheetOpen r = parse(strings, XlsxSheetReader::PartLimit, [this](XmlScanner& x, XmlScanner::Token t) {
+                    return sharedString(x, t);
+                });
+                r != SheetOpen::Read)
+                return r;
+            m_done = m_zip.packedSize(strings);
+        }
+        if (SheetOpen r = parse(sheet, XlsxSheetReader::PartLimit, [this](XmlScanner& x, XmlScanner::Token t) { return cell(x, t); });
+            r != SheetOpen::Read)
+            return r;
+        m_grid.finish();
+        return SheetOpen::Read;
     }
-    size_t add(std::string_view s) override { return append(s); }
-    void set_segment_font(size_t) override {}
-    void set_segment_bold(bool) override {}
-    void set_segment_italic(bool) override {}
-    void set_segment_font_name(std::string_view) override {}
-    void set_segment_font_size(double) override {}
-    void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
-    void append_segment(std::string_view s) override { m_segments += text(s); }
-    size_t commit_segments() override
-    {
-        items.push_back(m_segments);
-        m_segments.clear();
-        return items.size() - 1;
-    }
+
+    QString why() const { return m_why; }
 
 private:
-    QString m_segments;
-};
-
-// "A1" and "A1:B2" references, which the reader needs for formulas and ranges.
-class References : public ss::iface::import_reference_resolver {
-public:
-    ss::src_address_t resolve_address(std::string_view a) override
+    QByteArray small(const QString& name)
     {
-        size_t i = 0;
-        long column = 0, row = 0;
-        if (i < a.size() && a[i] == '$')
-            ++i;
-        for (; i < a.size() && a[i] >= 'A' && a[i] <= 'Z' && column < 100000; ++i)
-            column = column * 26 + (a[i] - 'A' + 1);
-        if (i < a.size() && a[i] == '$')
-            ++i;
-        for (; i < a.size() && a[i] >= '0' && a[i] <= '9' && row < 100000000; ++i)
-            row = row * 10 + (a[i] - '0');
-        if (i != a.size() || column == 0 || row == 0)
-            throw std::invalid_argument("cell reference");
-        return ss::src_address_t{0, static_cast<ss::row_t>(row - 1), static_cast<ss::col_t>(column - 1)};
+        QByteArray bytes;
+        if (m_zip.readAll(name, SmallPartLimit, &bytes, &m_why) != ZipArchive::Result::Ok)
+            return QByteArray();
+        return bytes;
     }
-    ss::src_range_t resolve_range(std::string_view r) override
+
+    // Relationship targets of a part: Id -> (Type, part name).
+    struct Relation {
+        QString id, type, target;
+    };
+    std::vector<Relation> relations(const QString& part)
     {
-        const size_t colon = r.find(':');
-        if (colon == std::string_view::npos) {
-            const ss::src_address_t a = resolve_address(r);
-            return {a, a};
+        const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
+        const QString folder = part.left(slash + 1);
+        const QString relsName =
+            m_zip.nameOf(folder + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels"));
+        std::vector<Relation> out;
+        if (!m_zip.contains(relsName))
+            return out;
+        QXmlStreamReader x(small(relsName));
+        while (!x.atEnd()) {
+            if (x.readNext() != QXmlStreamReader::StartElement || !is(x.name(), "Relationship"))
+                continue;
+            const QXmlStreamAttributes a = x.attributes();
+            if (a.value(QLatin1StringView("TargetMode")) == QLatin1StringView("External"))
+                continue;
+            QString target = a.value(QLatin1StringView("Target")).toString();
+            target = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QDir::cleanPath(folder + target);
+            if (target.startsWith(QLatin1StringView("../")))
+                continue;
+            out.push_back({a.value(QLatin1StringView("Id")).toString(), a.value(QLatin1StringView("Type")).toString(),
+                           m_zip.nameOf(target)});
         }
-        return {resolve_address(r.substr(0, colon)), resolve_address(r.substr(colon + 1))};
+        return out;
     }
-};
 
-QByteArray entry(const orcus::zip_archive& zip, const QString& name)
-{
-    std::vector<unsigned char> buf;
-    if (!zip.read_file_entry(name.toStdString(), buf))
-        return QByteArray();
-    // The library ends the buffer with a NUL of its own.
-    size_t size = buf.size();
-    while (size > 0 && buf[size - 1] == 0)
-        --size;
-    return QByteArray(reinterpret_cast<const char*>(buf.data()), static_cast<qsizetype>(size));
-}
+    QString workbookPart()
+    {
+        for (const Relation& r : relations(QString()))
+            if (r.type.endsWith(QLatin1StringView("/officeDocument")) && m_zip.contains(r.target))
+                return r.target;
+        const QString book = m_zip.nameOf(QStringLiteral("xl/workbook.xml"));
+        return m_zip.contains(book) ? book : QString();
+    }
 
-// The part of the index-th sheet (from 0) in workbook order, as "xl/worksheets/sheet1.xml".
-QString sheetPart(const orcus::zip_archive& zip, int index)
-{
-    QString id;
-    QXmlStreamReader book(entry(zip, QStringLiteral("xl/workbook.xml")));
-    for (int n = 0; !book.atEnd() && id.isEmpty();) {
-        if (book.readNext() == QXmlStreamReader::StartElement && book.name() == QLatin1String("sheet")) {
-            if (n++ == index) {
-                for (const QXmlStreamAttribute& a : book.attributes())
-                    if (a.name() == QLatin1String("id"))
+    // The active sheet's part and the shared strings' part ("" when there are none).
+    SheetOpen parts(const QString& book, QString* sheet, QString* strings)
+    {
+        QXmlStreamReader x(small(book));
+        int active = 0;
+        bool viewSeen = false;
+        QStringList ids;
+        while (!x.atEnd()) {
+            if (x.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (is(x.name(), "workbookView") && !viewSeen) {
+                viewSeen = true;
+                active = x.attributes().value(QLatin1StringView("activeTab")).toInt();
+            } else if (is(x.name(), "sheet")) {
+                QString id;
+                for (const QXmlStreamAttribute& a : x.attributes())
+                    if (is(a.name(), "id") && !a.namespaceUri().isEmpty())
                         id = a.value().toString();
+                ids << id;
             }
         }
-    }
-    QXmlStreamReader rels(entry(zip, QStringLiteral("xl/_rels/workbook.xml.rels")));
-    while (!id.isEmpty() && !rels.atEnd()) {
-        if (rels.readNext() == QXmlStreamReader::StartElement && rels.name() == QLatin1String("Relationship")
-            && rels.attributes().value(QLatin1String("Id")) == id) {
-            const QString target = rels.attributes().value(QLatin1String("Target")).toString();
-            return target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
+        if (x.hasError()) {
+            m_why = QStringLiteral("%1: %2").arg(book, x.errorString());
+            return SheetOpen::Damaged;
         }
+        if (ids.isEmpty()) {
+            m_why = QStringLiteral("no worksheet");
+            return SheetOpen::Damaged;
+        }
+        if (active < 0 || active >= ids.size())
+            active = 0;
+        for (const Relation& r : relations(book)) {
+            if (r.id == ids.at(active))
+                *sheet = r.target;
+            else if (r.type.endsWith(QLatin1StringView("/sharedStrings")))
+                *strings = r.target;
+        }
+        if (sheet->isEmpty() || !m_zip.contains(*sheet)) {
+            m_why = QStringLiteral("sheet %1 (%2) missing").arg(active + 1).arg(*sheet);
+            return SheetOpen::Damaged;
+        }
+        if (!strings->isEmpty() && !m_zip.contains(*strings)) {
+            m_why = QStringLiteral("shared strings %1 missing").arg(*strings);
+            return SheetOpen::Damaged;
+        }
+        return SheetOpen::Read;
     }
-    return QString();
-}
 
-// Strings written inside their cells (t="inlineStr"), which the library passes over.
-void readInlineStrings(const QString& path, int sheetIndex, SheetGrid& grid, References& refs)
-{
-    orcus::zip_archive_stream_fd stream(QFile::encodeName(path).constData());
-    orcus::zip_archive zip(&stream);
-    zip.load();
-    const QByteArray xml = entry(zip, sheetPart(zip, sheetIndex));
-    if (!xml.contains("inlineStr"))
-        return;
-    QXmlStreamReader r(xml);
-    QString ref, value;
-    bool inCell = false, inText = false;
-    while (!r.atEnd()) {
-        switch (r.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (r.name() == QLatin1String("c")) {
-                inCell = r.attributes().value(QLatin1String("t")) == QLatin1String("inlineStr");
-                ref = r.attributes().value(QLatin1String("r")).toString();
-                value.clear();
-            } else if (inCell && r.name() == QLatin1String("t")) {
-                inText = true;
+    // Streams the XML of part through handle, which may end the reading early.
+    template <typename Handler>
+    SheetOpen parse(const QString& part, qint64 limit, Handler handle)
+    {
+        XmlScanner x;
+        Step step = Step::Go;
+        bool ended = false, cancelled = false;
+        const auto drain = [&]() {
+            for (;;) {
+                const XmlScanner::Token token = x.next();
+                switch (token) {
+                case XmlScanner::Token::More: return true;
+                case XmlScanner::Token::Done: ended = true; return true;
+                case XmlScanner::Token::Error:
+                    m_why = QStringLiteral("%1 line %2: %3").arg(part).arg(x.line()).arg(x.errorString());
+                    step = Step::Fail;
+                    return false;
+                default:
+                    step = handle(x, token);
+                    if (step != Step::Go)
+                        return false;
+                }
+            }
+        };
+        const qint64 before = m_done;
+        const ZipArchive::Result r = m_zip.read(
+            part, limit,
+            [&](const char* p, qsizetype n) {
+                if (ended)
+                    return true;
+                x.feed(p, n);
+                return drain();
+            },
+            &m_why,
+            [&](qint64 consumed) {
+                if (!m_request.progress)
+                    return true;
+                const int permille = static_cast<int>(std::min<qint64>(1000, (before + consumed) * 1000 / m_total));
+                cancelled = !m_request.progress(permille);
+                return !cancelled;
+            });
+        if (cancelled) {
+            m_why.clear();
+            return SheetOpen::Cancelled;
+        }
+        if (step == Step::Fail)
+            return SheetOpen::Damaged;
+        if (step == Step::Done)
+            return SheetOpen::Read;
+        if (r != ZipArchive::Result::Ok)
+            return SheetOpen::Damaged;
+        if (!ended) {
+            x.finish();
+            drain();
+            if (step == Step::Fail)
+                return SheetOpen::Damaged;
+            if (step == Step::Done)
+                return SheetOpen::Read;
+            if (!ended) {
+                m_why = QStringLiteral("%1 ends before its XML does").arg(part);
+                return SheetOpen::Damaged;
+            }
+        }
+        return SheetOpen::Read;
+    }
+
+    Step fail(const QString& why)
+    {
+        m_why = why;
+        return Step::Fail;
+    }
+
+    // <si> entries: plain text, rich text runs joined, phonetic runs left out, empty ones "".
+    Step sharedString(XmlScanner& x, XmlScanner::Token token)
+    {
+        switch (token) {
+        case XmlScanner::Token::Start:
+            if (x.name() == "si") {
+                m_inItem = true;
+                m_phonetic = 0;
+                m_text.clear();
+            } else if (x.name() == "rPh") {
+                ++m_phonetic;
+            } else if (x.name() == "t") {
+                m_inText = m_inItem && m_phonetic == 0;
             }
             break;
-        case QXmlStreamReader::Characters:
-            if (inText)
-                value += r.text();
+        case XmlScanner::Token::Text:
+            if (m_inText)
+                m_text += x.text();
             break;
-        case QXmlStreamReader::EndElement:
-            if (r.name() == QLatin1String("t")) {
-                inText = false;
-            } else if (r.name() == QLatin1String("c") && inCell) {
-                inCell = false;
-                const ss::src_address_t at = refs.resolve_address(ref.toStdString());
-                grid.setText(at.row + 1, at.column + 1, value);
+        case XmlScanner::Token::End:
+            if (x.name() == "t") {
+                m_inText = false;
+            } else if (x.name() == "rPh") {
+                --m_phonetic;
+            } else if (x.name() == "si") {
+                m_inItem = false;
+                QString text = QString::fromUtf8(m_text.data(), static_cast<qsizetype>(m_text.size()));
+                decodeEscapes(text);
+                m_strings.push_back(m_grid.addShared(text));
             }
             break;
         default: break;
         }
+        return Step::Go;
     }
-    if (r.hasError())
-        throw std::runtime_error(r.errorString().toStdString());
-}
 
-class Sheet;
+    enum class Type { Number, Shared, Formula, Inline, Boolean, Error, Date };
 
-// A formula cell gives its cached result.
-class Formula : public ss::iface::import_formula {
-public:
-    explicit Formula(Sheet& sheet) : m_sheet(sheet) {}
-    void set_position(ss::row_t row, ss::col_t col) override
+    Step cell(XmlScanner& x, XmlScanner::Token token)
     {
+        switch (token) {
+        case XmlScanner::Token::Start: {
+            const std::string_view name = x.name();
+            if (name == "c") {
+                return startCell(x);
+            } else if (name == "row") {
+                bool has = false;
+                const std::string_view r = x.attribute("r", &has);
+                int row = m_row + 1;
+                if (has && !whole(r, &row))
+                    return fail(QStringLiteral("row number %1").arg(QString::fromUtf8(r.data(), qsizetype(r.size()))));
+                if (row < 1 || row > MaxRow)
+                    return fail(QStringLiteral("row number %1").arg(row));
+                m_row = row;
+                m_column = 0;
+                if (!m_grid.rowsBefore(row))
+                    return Step::Done;
+            } else if (m_inCell && m_keep) {
+                if (name == "v")
+                    m_inValue = true;
+                else if (name == "is")
+                    m_inInline = m_hasInline = true;
+                else if (name == "rPh")
+                    ++m_phonetic;
+                else if (name == "t")
+                    m_inText = m_inInline && m_phonetic == 0;
+            }
+            break;
+        }
+        case XmlScanner::Token::Text:
+            if (m_inValue)
+                m_value += x.text();
+            else if (m_inText)
+                m_text += x.text();
+            break;
+        case XmlScanner::Token::End: {
+            const std::string_view name = x.name();
+            if (name == "c")
+                return endCell();
+            if (name == "v")
+                m_inValue = false;
+            else if (name == "t")
+                m_inText = false;
+            else if (name == "is")
+                m_inInline = false;
+            else if (name == "rPh")
+                --m_phonetic;
+            break;
+        }
+        default: break;
+        }
+        return Step::Go;
+    }
+
+    static std::string_view trimmed(std::string_view s)
+    {
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+            s.remove_prefix(1);
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+            s.remove_suffix(1);
+        return s;
+    }
+    template <typename T>
+    static bool whole(std::string_view s, T* value)
+    {
+        s = trimmed(s);
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *value);
+        return ec == std::errc() && end == s.data() + s.size() && !s.empty();
+    }
+    static QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+    Step startCell(XmlScanner& x)
+    {
+        bool has = false;
+        const std::string_view r = x.attribute("r", &has);
+        int row = m_row, column = m_column + 1;
+        if (has && !parseReference(qs(r), &row, &column))
+            return fail(QStringLiteral("cell reference %1").arg(qs(r)));
+        if (row < 1 || column > MaxColumn)
+            return fail(QStringLiteral("cell outside a row or past the last column"));
         m_row = row;
-        m_col = col;
+        m_column = column;
+        const std::string_view t = x.attribute("t");
+        if (t.empty() || t == "n")
+            m_type = Type::Number;
+        else if (t == "s")
+            m_type = Type::Shared;
+        else if (t == "str")
+            m_type = Type::Formula;
+        else if (t == "inlineStr")
+            m_type = Type::Inline;
+        else if (t == "b")
+            m_type = Type::Boolean;
+        else if (t == "e")
+            m_type = Type::Error;
+        else if (t == "d")
+            m_type = Type::Date;
+        else
+            return fail(QStringLiteral("cell %1 of type %2").arg(qs(r), qs(t)));
+        m_inCell = true;
+        m_keep = row >= m_request.firstRow && column >= m_request.firstColumn
+                 && qint64(column) < qint64(m_request.firstColumn) + m_request.columnCount;
+        m_hasInline = m_inInline = m_inValue = m_inText = false;
+        m_phonetic = 0;
+        m_value.clear();
         m_text.clear();
+        return Step::Go;
     }
-    void set_formula(ss::formula_grammar_t, std::string_view) override {}
-    void set_shared_formula_index(size_t) override {}
-    void set_result_string(std::string_view value) override { m_text = text(value); }
-    void set_result_value(double value) override { m_text = SheetReader::numberText(value); }
-    void set_result_bool(bool value) override { m_text = value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
-    void set_result_empty() override { m_text.clear(); }
-    void commit() override;
 
-private:
-    Sheet& m_sheet;
-    ss::row_t m_row = 0;
-    ss::col_t m_col = 0;
-    QString m_text;
-};
-
-class Sheet : public ss::iface::import_sheet, public ss::iface::import_sheet_view {
-public:
-    Sheet(std::string name, const Strings& strings, int& active, int index, const SheetRequest& request)
-        : name(std::move(name)), grid(request), m_strings(strings), m_active(active), m_index(index),
-          m_formula(*this)
+    Step endCell()
     {
+        m_inCell = false;
+        if (!m_keep)
+            return Step::Go;
+        if (m_hasInline) {
+            QString text = qs(m_text);
+            decodeEscapes(text);
+            m_grid.setText(m_row, m_column, text);
+            return Step::Go;
+        }
+        if (m_value.empty())
+            return Step::Go;
+        const auto where = [this] { return QStringLiteral("row %1 column %2").arg(m_row).arg(m_column); };
+        switch (m_type) {
+        case Type::Shared: {
+            unsigned long long index = 0;
+            if (!whole(m_value, &index) || index >= m_strings.size())
+                return fail(
+                    QStringLiteral("shared string %1 of %2 at %3").arg(qs(m_value)).arg(m_strings.size()).arg(where()));
+            m_grid.setShared(m_row, m_column, m_strings[static_cast<size_t>(index)]);
+            break;
+        }
+        case Type::Number: {
+            double v = 0;
+            if (!whole(m_value, &v))
+                return fail(QStringLiteral("number %1 at %2").arg(qs(m_value), where()));
+            m_grid.setText(m_row, m_column, SheetReader::numberText(v));
+            break;
+        }
+        case Type::Boolean: {
+            const QString v = qs(trimmed(m_value));
+            const bool yes = v == QLatin1StringView("1") || v.compare(QLatin1StringView("true"), Qt::CaseInsensitive) == 0;
+            m_grid.setText(m_row, m_column, yes ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+            break;
+        }
+        case Type::Date:
+            m_grid.setText(m_row, m_column, dateText(qs(trimmed(m_value))));
+            break;
+        case Type::Formula:
+        case Type::Inline: {
+            QString text = qs(m_value);
+            decodeEscapes(text);
+            m_grid.setText(m_row, m_column, text);
+            break;
+        }
+        case Type::Error:
+            m_grid.setText(m_row, m_column, qs(m_value));
+            break;
+        }
+        return Step::Go;
     }
 
-    std::string name;
-    SheetGrid grid;
+    const SheetRequest& m_request;
+    SheetGrid& m_grid;
+    ZipArchive m_zip;
+    QString m_why;
+    qint64 m_total = 1;
+    qint64 m_done = 0;
 
-    void put(ss::row_t row, ss::col_t col, const QString& value) { grid.setText(row + 1, col + 1, value); }
+    std::vector<TextPool::Ref> m_strings;
+    bool m_inItem = false;
 
-    ss::iface::import_sheet_view* get_sheet_view() override { return this; }
-    ss::iface::import_formula* get_formula() override { return &m_formula; }
-    void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override { put(row, col, text(s)); }
-    void set_string(ss::row_t row, ss::col_t col, ss::string_id_t index) override
-    {
-        if (index < m_strings.items.size())
-            put(row, col, m_strings.items[index]);
-    }
-    void set_value(ss::row_t row, ss::col_t col, double value) override
-    {
-        put(row, col, SheetReader::numberText(value));
-    }
-    void set_bool(ss::row_t row, ss::col_t col, bool value) override
-    {
-        put(row, col, value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-    }
-    void set_date_time(ss::row_t row, ss::col_t col, int year, int month, int day, int hour, int minute,
-                       double second) override
-    {
-        QString s = QStringLiteral("%1/%2/%3").arg(year).arg(month).arg(day);
-        if (hour || minute || second > 0)
-            s += QStringLiteral(" %1:%2:%3").arg(hour).arg(minute, 2, 10, QLatin1Char('0'))
-                     .arg(static_cast<int>(second), 2, 10, QLatin1Char('0'));
-        put(row, col, s);
-    }
-    void set_format(ss::row_t, ss::col_t, size_t) override {}
-    void set_format(ss::row_t, ss::col_t, ss::row_t, ss::col_t, size_t) override {}
-    void fill_down_cells(ss::row_t, ss::col_t, ss::row_t) override {}
-    ss::range_size_t get_sheet_size() const override { return {1048576, 16384}; }
-
-    void set_sheet_active() override { m_active = m_index; }
-    void set_split_pane(double, double, const ss::address_t&, ss::sheet_pane_t) override {}
-    void set_frozen_pane(ss::col_t, ss::row_t, const ss::address_t&, ss::sheet_pane_t) override {}
-    void set_selected_range(ss::sheet_pane_t, ss::range_t) override {}
-
-private:
-    const Strings& m_strings;
-    int& m_active;
-    int m_index;
-    Formula m_formula;
-};
-
-void Formula::commit()
-{
-    m_sheet.put(m_row, m_col, m_text);
-}
-
-class Book : public ss::iface::import_factory {
-public:
-    explicit Book(const SheetRequest& request) : request(request) {}
-    SheetRequest request;
-    Strings strings;
-    References references;
-    std::vector<std::unique_ptr<Sheet>> sheets;
-    int active = 0;
-
-    ss::iface::import_shared_strings* get_shared_strings() override { return &strings; }
-    ss::iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override
-    {
-        return &references;
-    }
-    ss::iface::import_sheet* append_sheet(ss::sheet_t index, std::string_view name) override
-    {
-        sheets.push_back(std::make_unique<Sheet>(std::string(name), strings, active, static_cast<int>(index), request));
-        return sheets.back().get();
-    }
-    ss::iface::import_sheet* get_sheet(std::string_view name) override
-    {
-        for (const auto& s : sheets)
-            if (s->name == name)
-                return s.get();
-        return nullptr;
-    }
-    ss::iface::import_sheet* get_sheet(ss::sheet_t index) override
-    {
-        return index >= 0 && static_cast<size_t>(index) < sheets.size() ? sheets[static_cast<size_t>(index)].get()
-                                                                       : nullptr;
-    }
-    void finalize() override {}
+    int m_row = 0;
+    int m_column = 0;
+    Type m_type = Type::Number;
+    bool m_inCell = false, m_keep = false, m_hasInline = false, m_inInline = false, m_inValue = false,
+         m_inText = false;
+    int m_phonetic = 0;
+    std::string m_value;
+    std::string m_text;
 };
 } // namespace
 
 SheetOpen XlsxSheetReader::read(const QString& path, const SheetRequest& request, SheetGrid& grid, QString* why)
 {
-    Book book(request);
-    int index = 0;
-    try {
-        orcus::orcus_xlsx filter(&book);
-        filter.read_file(QFile::encodeName(path).toStdString());
-        if (book.sheets.empty()) {
-            if (why)
-                *why = QStringLiteral("no worksheet");
-            return SheetOpen::Damaged;
-        }
-        if (book.active >= 0 && static_cast<size_t>(book.active) < book.sheets.size())
-            index = book.active;
-        readInlineStrings(path, index, book.sheets[static_cast<size_t>(index)]->grid, book.references);
-    } catch (const std::exception& e) {
-        if (why)
-            *why = QString::fromLocal8Bit(e.what());
-        return SheetOpen::Damaged;
-    } catch (...) {
-        return SheetOpen::Damaged;
-    }
-    grid = std::move(book.sheets[static_cast<size_t>(index)]->grid);
-    grid.finish();
-    return SheetOpen::Read;
+    Reader reader(request, grid);
+    const SheetOpen result = reader.read(path);
+    if (why)
+        *why = reader.why();
+    return result;
 }

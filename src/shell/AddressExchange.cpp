@@ -6,6 +6,8 @@
 #include "platform/SheetReader.h"
 #include "platform/WorkbookWriter.h"
 
+#include <algorithm>
+
 QStringList AddressExchange::headers()
 {
     return {QStringLiteral("单位"), QStringLiteral("姓名"), QStringLiteral("职务"), QStringLiteral("电话"),
@@ -40,7 +42,7 @@ QList<QStringList> AddressExchange::jobRows(const PrintRows& job, int count)
 }
 
 bool AddressExchange::writeWorkbook(const QString& path, const QList<QStringList>& rows, QString* error,
-                                    const std::function<void(int)>& progress)
+                                    const std::function<void(int)>& progress, QStringList* cut)
 {
     WorkbookWriter book(path);
     const int sheet = book.addSheet();
@@ -48,18 +50,44 @@ bool AddressExchange::writeWorkbook(const QString& path, const QList<QStringList
     const QStringList head = headers();
     for (int c = 0; c < head.size(); ++c)
         book.writeString(sheet, 0, c, head.at(c));
+    QStringList shortened;
     for (int r = 0; r < rows.size() && !book.failed(); ++r) {
         const QStringList& row = rows.at(r);
-        for (int c = 0; c < row.size() && c < ColumnCount; ++c)
-            book.writeString(sheet, r + 1, c, row.at(c));
+        bool rowCut = false;
+        for (int c = 0; c < row.size() && c < ColumnCount; ++c) {
+            const QString text = WorkbookWriter::fitted(row.at(c));
+            rowCut = rowCut || text.size() != row.at(c).size();
+            book.writeString(sheet, r + 1, c, text);
+        }
+        if (rowCut)
+            shortened << rowName(row.value(0), row.value(1), r + 2);
         if (progress)
             progress(r + 1);
     }
+    if (cut)
+        *cut = shortened;
     if (book.close())
         return true;
     if (error)
         *error = book.errorText();
     return false;
+}
+
+QString AddressExchange::rowName(const QString& company, const QString& name, int sheetRow)
+{
+    QStringList who;
+    for (const QString& t : {company.left(20).trimmed(), name.left(20).trimmed()})
+        if (!t.isEmpty())
+            who << t;
+    return who.isEmpty() ? QStringLiteral("第%1行").arg(sheetRow) : who.join(QLatin1Char('/'));
+}
+
+QString AddressExchange::someNames(const QStringList& names, int shown)
+{
+    QString text = names.mid(0, shown).join(QStringLiteral("、"));
+    if (names.size() > shown)
+        text += QStringLiteral("等%1个").arg(names.size());
+    return text;
 }
 
 AddressExchange::StartCell AddressExchange::startCell(const clsINI& ini, const QString& iniFile)
@@ -77,26 +105,44 @@ QString AddressExchange::paddedCode(const QString& trimmed)
     return !trimmed.isEmpty() && trimmed.size() < 6 ? QStringLiteral("0") + trimmed : trimmed;
 }
 
+int AddressExchange::addressCount(const SheetReader& sheet, StartCell start)
+{
+    const int last = sheet.rowCount();
+    int row = start.row;
+    for (; row <= last; ++row) {
+        bool empty = true;
+        for (int c = 0; c < 6 && empty; ++c)
+            empty = sheet.cellText(row, start.column + c).trimmed().isEmpty();
+        if (empty)
+            break;
+    }
+    return std::max(0, row - start.row);
+}
+
+AddressFields AddressExchange::addressAt(const SheetReader& sheet, StartCell start, int i)
+{
+    const auto t = [&](int c) { return sheet.cellText(start.row + i, start.column + c).trimmed(); };
+    return AddressFields{t(0), t(1), t(2), t(3), paddedCode(t(4)), t(5), t(6)};
+}
+
 QList<AddressFields> AddressExchange::readAddresses(const SheetReader& sheet, StartCell start)
 {
     QList<AddressFields> out;
-    const int last = sheet.rowCount();
-    for (int row = start.row; row <= last; ++row) {
-        QStringList t;
-        for (int c = 0; c < ColumnCount; ++c)
-            t << sheet.cellText(row, start.column + c).trimmed();
-        bool empty = true;
-        for (int c = 0; c < 6 && empty; ++c)
-            empty = t.at(c).isEmpty();
-        if (empty)
-            break;
-        out << AddressFields{t.at(0), t.at(1), t.at(2), t.at(3), paddedCode(t.at(4)), t.at(5), t.at(6)};
-    }
+    const int n = addressCount(sheet, start);
+    out.reserve(n);
+    for (int i = 0; i < n; ++i)
+        out << addressAt(sheet, start, i);
     return out;
 }
 
 void AddressExchange::storeAddresses(Database& db, const QList<AddressFields>& rows, bool replace,
                                      const std::function<void(int)>& progress)
+{
+    storeAddresses(db, static_cast<int>(rows.size()), [&rows](int i) { return rows.at(i); }, replace, progress);
+}
+
+void AddressExchange::storeAddresses(Database& db, int count, const std::function<AddressFields(int)>& row,
+                                     bool replace, const std::function<void(int)>& progress)
 {
     Database::Transaction tx(db);
     if (replace)
@@ -104,8 +150,8 @@ void AddressExchange::storeAddresses(Database& db, const QList<AddressFields>& r
     SqliteStatement insert = db.sqlite().prepare(
         QStringLiteral("INSERT INTO post (post_unit, post_name, post_headship, post_tel, post_code, post_addr, "
                        "post_city) VALUES (?,?,?,?,?,?,?)"));
-    for (int i = 0; i < rows.size(); ++i) {
-        const AddressFields& f = rows.at(i);
+    for (int i = 0; i < count; ++i) {
+        const AddressFields f = row(i);
         insert.bindAll({f.unit, f.name, f.headship, f.tel, f.code, f.addr, f.city});
         insert.step();
         insert.reset();

@@ -26,9 +26,14 @@ QList<QStringList> bookRows(const AddressRecordset& rs);
 QList<QStringList> jobRows(const PrintRows& job, int count);
 // Header and rows into a new workbook (sheet "Sheet1") at path; every cell a string.
 // progress(n) after each n-th row. False, with *error, when it was not written whole (the file
-// at path is then as it was).
+// at path is then as it was). A text longer than a cell holds is written cut; *cut then names
+// those rows ("company/name").
 bool writeWorkbook(const QString& path, const QList<QStringList>& rows, QString* error,
-                   const std::function<void(int)>& progress = {});
+                   const std::function<void(int)>& progress = {}, QStringList* cut = nullptr);
+// "a、b、c" for a few names, then "等N个" for the whole count.
+QString someNames(const QStringList& names, int shown = 5);
+// A row in such a list: "company/name" (each shortened), or "第N行" when both are empty.
+QString rowName(const QString& company, const QString& name, int sheetRow);
 
 // Where the addresses of a sheet start (from 1).
 struct StartCell {
@@ -44,9 +49,14 @@ QString paddedCode(const QString& trimmed);
 // The addresses from start down to the row before the first whose company to address cells
 // (the first six) are all empty; every text trimmed, the code padded. Throws what the sheet throws.
 QList<AddressFields> readAddresses(const SheetReader& sheet, StartCell start);
+// The same one at a time: how many there are, and the i-th (from 0).
+int addressCount(const SheetReader& sheet, StartCell start);
+AddressFields addressAt(const SheetReader& sheet, StartCell start, int i);
 
 // In one transaction: deletes every address when replace, then inserts rows in order.
 // progress(n) after each n-th row. On any failure nothing has changed and RuntimeError is thrown.
 void storeAddresses(Database& db, const QList<AddressFields>& rows, bool replace,
+                    const std::function<void(int)>& progress = {});
+void storeAddresses(Database& db, int count, const std::function<AddressFields(int)>& row, bool replace,
                     const std::function<void(int)>& progress = {});
 }

@@ -1,5 +1,7 @@
 #include "PrintedHistory.h"
 
+#include "AddressExchange.h"
+
 #include "Database.h"
 
 #include "platform/WorkbookWriter.h"
@@ -90,7 +92,8 @@ QList<QStringList> PrintedHistory::exportRows(Database& db, const HistoryFilter&
     return rows;
 }
 
-bool PrintedHistory::writeWorkbook(const QString& path, const QList<QStringList>& rows, QString* error)
+bool PrintedHistory::writeWorkbook(const QString& path, const QList<QStringList>& rows, QString* error,
+                                   QStringList* cut)
 {
     WorkbookWriter book(path);
     const int sheet = book.addSheet();
@@ -98,11 +101,20 @@ bool PrintedHistory::writeWorkbook(const QString& path, const QList<QStringList>
     const QStringList headers = exportHeaders();
     for (int c = 0; c < headers.size(); ++c)
         book.writeString(sheet, 0, c, headers.at(c));
+    QStringList shortened;
     for (int r = 0; r < rows.size() && !book.failed(); ++r) {
         const QStringList& row = rows.at(r);
-        for (int c = 0; c < row.size(); ++c)
-            book.writeString(sheet, r + 1, c, row.at(c));
+        bool rowCut = false;
+        for (int c = 0; c < row.size(); ++c) {
+            const QString text = WorkbookWriter::fitted(row.at(c));
+            rowCut = rowCut || text.size() != row.at(c).size();
+            book.writeString(sheet, r + 1, c, text);
+        }
+        if (rowCut) // company and name are the third and fourth columns
+            shortened << AddressExchange::rowName(row.value(2), row.value(3), r + 2);
     }
+    if (cut)
+        *cut = shortened;
     if (book.close())
         return true;
     if (error)

@@ -41,8 +41,9 @@ QList<QStringList> exportRows(Database& db, const HistoryFilter& filter = {});
 // The workbook's column of postal codes (from 0), kept as text.
 constexpr int ExportCodeColumn = 6;
 // Writes header and rows into a new workbook at path. False, with *error, when it was not
-// written whole (the file is then as it was before).
-bool writeWorkbook(const QString& path, const QList<QStringList>& rows, QString* error);
+// written whole (the file is then as it was before). A text longer than a cell holds is written
+// cut; *cut then names those rows ("company/name").
+bool writeWorkbook(const QString& path, const QList<QStringList>& rows, QString* error, QStringList* cut = nullptr);
 
 // A stored print date as the list shows it: "yyyy-MM-dd" when it reads as a date, else as stored.
 QString shownDate(const QString& stored);

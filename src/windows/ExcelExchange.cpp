@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
 #include "platform/SheetReader.h"
+#include "platform/WorkbookWriter.h"
 #include "shell/AddressExchange.h"
 #include "shell/AddressRecordset.h"
 #include "shell/Database.h"
@@ -11,13 +12,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QProgressBar>
 
 #include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 
 namespace {
 const QString ExportTitle = QStringLiteral("导出地址数据库到EXCEL...");
@@ -69,11 +73,68 @@ private:
     int m_step = 1;
 };
 
+// While a workbook is read: keeps the window drawn, swallows the user's input so that no other
+// command starts, and notes Esc, which stops the reading.
+class ReadingWatch : public QObject {
+public:
+    ReadingWatch(QProgressBar* bar) : m_bar(bar)
+    {
+        qApp->installEventFilter(this);
+        if (m_bar)
+            m_bar->setRange(0, 1000);
+    }
+    ~ReadingWatch() override { qApp->removeEventFilter(this); }
+
+    // The reader's progress (0 to 1000); false once Esc was pressed.
+    bool progress(int permille)
+    {
+        if (m_bar)
+            m_bar->setValue(permille);
+        // Drawn and the input looked at some 25 times a second.
+        if (!m_clock.isValid() || m_clock.elapsed() >= 40) {
+            if (m_bar)
+                m_bar->repaint();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            m_clock.start();
+        }
+        return !m_cancelled;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+                m_cancelled = true;
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Close:
+            return true;
+        default: return QObject::eventFilter(watched, e);
+        }
+    }
+
+private:
+    QProgressBar* m_bar;
+    QElapsedTimer m_clock;
+    bool m_cancelled = false;
+};
+
 QString describe(const std::exception& e)
 {
-    const auto* r = dynamic_cast<const RuntimeError*>(&e);
-    const QString text = r ? r->description() : QString::fromLocal8Bit(e.what());
-    return text.isEmpty() ? QStringLiteral("未知错误。") : text;
+    if (const auto* r = dynamic_cast<const RuntimeError*>(&e))
+        return r->description().isEmpty() ? QStringLiteral("未知错误。") : r->description();
+    // What a library threw is for the log only.
+    qWarning("excel exchange: %s", e.what());
+    return dynamic_cast<const std::bad_alloc*>(&e) ? QStringLiteral("内存不足，工作簿太大。")
+                                                   : QStringLiteral("发生了内部错误。");
 }
 
 void tell(QWidget* parent, const QString& text, const QString& title, int icon = MsgBox::Exclamation)
@@ -138,17 +199,24 @@ void ExcelExchange::excelOutput(QWidget* parent, QProgressBar* bar)
         return;
     }
     QString error;
+    QStringList cut;
     bool written = false;
     {
         WaitCursor wait;
         Progress progress(bar, static_cast<int>(rows.size()));
-        written = AddressExchange::writeWorkbook(path, rows, &error, progress.callback());
+        written = AddressExchange::writeWorkbook(path, rows, &error, progress.callback(), &cut);
     }
     if (!written) {
         tell(parent, QStringLiteral("地址没有导出。\n%1").arg(error), QStringLiteral("提示"), MsgBox::Critical);
         return;
     }
     tell(parent, QStringLiteral("数据已经全部导出"), QStringLiteral("完成"));
+    if (!cut.isEmpty())
+        tell(parent,
+             QStringLiteral("以下地址有超过%1个字符的内容，在工作簿中只写了前%1个字符：\n%2")
+                 .arg(WorkbookWriter::MaxText)
+                 .arg(AddressExchange::someNames(cut)),
+             QStringLiteral("提示"));
 }
 
 bool ExcelExchange::excelInput(QWidget* parent, QProgressBar* bar, const std::function<void()>& rebuildList)
@@ -165,18 +233,27 @@ bool ExcelExchange::excelInput(QWidget* parent, QProgressBar* bar, const std::fu
 
     ModMain& mm = ModMain::get();
     const AddressExchange::StartCell start = AddressExchange::startCell(mm.Ini, OptionIniPath());
-    QList<AddressFields> rows;
+    std::unique_ptr<SheetReader> sheet;
+    int count = 0;
     qint64 existing = 0;
     QString failure;
     {
         WaitCursor wait;
         Progress progress(bar, 0);
         try {
+            // Only the seven columns from the start cell, and no row after the first empty address.
+            ReadingWatch watch(bar);
+            SheetRequest request;
+            request.firstRow = start.row;
+            request.firstColumn = start.column;
+            request.columnCount = AddressExchange::ColumnCount;
+            request.stopColumns = 6;
+            request.progress = [&watch](int permille) { return watch.progress(permille); };
             QString error;
-            const std::unique_ptr<SheetReader> sheet = SheetReader::open(path, &error);
+            sheet = SheetReader::open(path, request, &error);
             if (!sheet)
                 throw RuntimeError(3001, QStringLiteral("frmmain"), error);
-            rows = AddressExchange::readAddresses(*sheet, start);
+            count = AddressExchange::addressCount(*sheet, start);
             if (!mm.DbConn || !mm.DbConn->isOpen())
                 throw RuntimeError(3704, QStringLiteral("frmmain"), QStringLiteral("数据库没有打开。"));
             existing = mm.DbConn->scalar(QStringLiteral("SELECT COUNT(*) FROM post")).toLongLong();
@@ -202,9 +279,12 @@ bool ExcelExchange::excelInput(QWidget* parent, QProgressBar* bar, const std::fu
 
     {
         WaitCursor wait;
-        Progress progress(bar, static_cast<int>(rows.size()));
+        Progress progress(bar, count);
         try {
-            AddressExchange::storeAddresses(*mm.DbConn, rows, replace, progress.callback());
+            const SheetReader& cells = *sheet;
+            AddressExchange::storeAddresses(
+                *mm.DbConn, count, [&](int i) { return AddressExchange::addressAt(cells, start, i); }, replace,
+                progress.callback());
         } catch (const std::exception& e) {
             failure = describe(e);
         }

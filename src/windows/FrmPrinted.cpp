@@ -9,8 +9,10 @@
 #include "platform/Dialogs.h"
 #include "platform/GuardedCall.h"
 #include "platform/RuntimeError.h"
+#include "platform/WorkbookWriter.h"
 #include "printing/AppPrinter.h"
 #include "printing/modListPrint.h"
+#include "shell/AddressExchange.h"
 #include "shell/Database.h"
 #include "shell/ModMain.h"
 #include "shell/modFunction.h"
@@ -268,12 +270,17 @@ bool FrmPrinted::Export()
     if (rows.isEmpty())
         notice(this, QStringLiteral("当前记录为空!!!"));
     QString error;
+    QStringList cut;
     bool written = false;
     {
         WaitCursor wait;
-        written = PrintedHistory::writeWorkbook(path, rows, &error);
+        written = PrintedHistory::writeWorkbook(path, rows, &error, &cut);
     }
     if (!written)
         notice(this, QStringLiteral("打印记录没有导出。\n%1").arg(error));
+    else if (!cut.isEmpty())
+        notice(this, QStringLiteral("以下记录有超过%1个字符的内容，在工作簿中只写了前%1个字符：\n%2")
+                         .arg(WorkbookWriter::MaxText)
+                         .arg(AddressExchange::someNames(cut)));
     return written;
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "TestWorkbook.h"
+#include "ZipBuilder.h"
 
 #include "platform/SheetReader.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -151,5 +153,201 @@ TEST_F(SheetReaderTest, FilesThatAreNoWorkbookAreRefusedWithAMessage)
     }
     EXPECT_FALSE(open(path(QStringLiteral("missing.xlsx"))));
     EXPECT_TRUE(error.contains(QStringLiteral("无法打开"))) << error.toStdString();
+}
+
+// Cells as spreadsheet programs write them, in workbooks made byte by byte.
+TEST_F(SheetReaderTest, XlsxCellsOfEveryKindReadAsShown)
+{
+    const QByteArray strings = "<si><t>北京</t></si>"
+                               "<si><t/></si>"
+                               "<si><t></t></si>"
+                               "<si><r><t></t></r></si>"
+                               "<si><r><t>北京</t></r><r><rPr><b/></rPr><t>大学</t></r>"
+                               "<rPh sb=\"0\" eb=\"2\"><t>ペキン</t></rPh><phoneticPr fontId=\"1\"/></si>"
+                               "<si><t>_x005F_x0041_ a_x000D_b _x4E2D_</t></si>"
+                               "<si><t xml:space=\"preserve\">  甲 </t></si>"
+                               "<si><t>MID</t></si>";
+    const struct {
+        const char* name;
+        QByteArray cells; // one row's <c> elements
+        QStringList expected; // from column A
+    } cases[] = {
+        {"empty shared strings stay empty",
+         R"(<c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c>)"
+         R"(<c r="D1" t="s"><v>3</v></c><c r="E1" t="s"><v>0</v></c>)",
+         {"北京", "", "", "", "北京"}},
+        {"rich text joined, phonetic runs left out", R"(<c r="A1" t="s"><v>4</v></c>)", {"北京大学"}},
+        {"escapes decoded, blanks kept", R"(<c r="A1" t="s"><v>5</v></c><c r="B1" t="s"><v>6</v></c>)",
+         {"_x0041_ a\rb 中", "  甲 "}},
+        {"formula results of every type",
+         R"(<c r="A1" t="s"><f>MID(F1,1,3)</f><v>7</v></c><c r="B1" t="b"><f>1=1</f><v>1</v></c>)"
+         R"(<c r="C1" t="b"><v>0</v></c><c r="D1" t="str"><f>A1&amp;"x"</f><v>MIDx</v></c>)"
+         R"(<c r="E1" t="e"><f>1/0</f><v>#DIV/0!</v></c><c r="F1"><f>5/2</f><v>2.5</v></c>)"
+         R"(<c r="G1" t="str"><f>A1</f></c>)",
+         {"MID", "TRUE", "FALSE", "MIDx", "#DIV/0!", "2.5", ""}},
+        {"numbers and dates",
+         R"(<c r="A1" t="n"><v>1.5E+3</v></c><c r="B1"><v>13800138000</v></c><c r="C1" s="3"><v>30000</v></c>)"
+         R"(<c r="D1" t="d"><v>2024-03-05T00:00:00</v></c><c r="E1"><v/></c>)",
+         {"1500", "13800138000", "30000", "2024/3/5", ""}},
+        {"cells without r follow the one before",
+         R"(<c t="inlineStr"><is><t>甲</t></is></c><c r="C1" t="inlineStr"><is><r><t>乙</t></r><r><t>丙</t></r></is></c>)"
+         R"(<c t="inlineStr"><is><t>丁</t></is></c>)",
+         {"甲", "", "乙丙", "丁"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("cells.xlsx"));
+        ASSERT_TRUE(ZipBuilder::workbook("<row r=\"1\">" + c.cells + "</row>", strings).write(file));
+        const auto sheet = open(file);
+        ASSERT_TRUE(sheet) << error.toStdString();
+        QStringList row;
+        for (int col = 1; col <= c.expected.size(); ++col)
+            row << sheet->cellText(1, col);
+        EXPECT_EQ(row, c.expected);
+    }
+    // Rows without r follow the one before as well; a part named in another case is found; the
+    // directory in its 64-bit form is read.
+    const QString file = path(QStringLiteral("rows.xlsx"));
+    ZipBuilder rows = ZipBuilder::workbook("<row><c t=\"inlineStr\"><is><t>一</t></is></c></row>"
+                                           "<row r=\"3\"><c t=\"inlineStr\"><is><t>三</t></is></c></row>"
+                                           "<row><c t=\"inlineStr\"><is><t>四</t></is></c></row>");
+    rows.entries.last().name = QStringLiteral("xl/worksheets/Sheet1.xml");
+    rows.zip64 = true;
+    ASSERT_TRUE(rows.write(file));
+    const auto sheet = open(file);
+    ASSERT_TRUE(sheet) << error.toStdString();
+    EXPECT_EQ(sheet->cellText(1, 1), QStringLiteral("一"));
+    EXPECT_EQ(sheet->cellText(3, 1), QStringLiteral("三"));
+    EXPECT_EQ(sheet->cellText(4, 1), QStringLiteral("四"));
+    EXPECT_EQ(sheet->rowCount(), 4);
+}
+
+TEST_F(SheetReaderTest, HostileXlsxIsRefusedQuicklyAsDamaged)
+{
+    const QByteArray two = "<si><t>甲</t></si><si><t>乙</t></si>";
+    const QByteArray row = R"(<row r="1"><c r="A1" t="s"><v>1</v></c></row>)";
+    const QByteArray good = ZipBuilder::workbook(row, two).bytes();
+    // A sheet of 3 GB of blanks, packed into a few megabytes.
+    const auto bomb = [](qint64 declared) {
+        ZipBuilder zip = ZipBuilder::workbook(QByteArray());
+        zip.entries.removeLast();
+        ZipBuilder::Entry& e = zip.addRepeated(QStringLiteral("xl/worksheets/sheet1.xml"),
+                                               "<worksheet><sheetData><row r=\"1\">",
+                                               QByteArray(1 << 20, ' '), 3000, "</row></sheetData></worksheet>");
+        if (declared >= 0)
+            e.size = declared;
+        return zip.bytes();
+    };
+    const auto edited = [&](const std::function<void(ZipBuilder&)>& edit) {
+        ZipBuilder zip = ZipBuilder::workbook(row, two);
+        edit(zip);
+        return zip.bytes();
+    };
+    const auto sheetEntry = [](ZipBuilder& zip) -> ZipBuilder::Entry& { return zip.entries.last(); };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"shared string index out of range", ZipBuilder::workbook(R"(<row r="1"><c r="A1" t="s"><v>2</v></c></row>)", two).bytes()},
+        {"shared string index not a number", ZipBuilder::workbook(R"(<row r="1"><c r="A1" t="s"><v>x</v></c></row>)", two).bytes()},
+        {"malformed XML", ZipBuilder::workbook(R"(<row r="1"><c r="A1" t="s"><v>1</v></row>)", two).bytes()},
+        {"unknown cell type", ZipBuilder::workbook(R"(<row r="1"><c r="A1" t="q"><v>1</v></c></row>)", two).bytes()},
+        {"a number that is none", ZipBuilder::workbook(R"(<row r="1"><c r="A1"><v>1,5</v></c></row>)", two).bytes()},
+        {"a cell past column XFD", ZipBuilder::workbook(R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)", two).bytes()},
+        {"cut zip", good.left(good.size() - 30)},
+        {"cut inside the sheet", good.left(good.indexOf("xl/worksheets/sheet1.xml") + 40)},
+        {"missing sheet part", edited([](ZipBuilder& z) { z.entries.removeLast(); })},
+        {"missing shared strings", edited([](ZipBuilder& z) { z.entries.removeAt(z.entries.size() - 2); })},
+        {"sheet larger than its directory says", edited([&](ZipBuilder& z) { sheetEntry(z).size -= 10; })},
+        {"sheet smaller than its directory says", edited([&](ZipBuilder& z) { sheetEntry(z).size += 10; })},
+        {"checksum wrong", edited([&](ZipBuilder& z) { sheetEntry(z).crc ^= 1; })},
+        {"deflated data damaged", edited([&](ZipBuilder& z) { sheetEntry(z).packed[3] = char(0xFF); })},
+        {"zip bomb", bomb(-1)},
+        {"zip bomb whose directory says 100 kB", bomb(100000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("hostile.xlsx"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.bytes);
+        out.close();
+        QElapsedTimer clock;
+        clock.start();
+        SheetOpen why = SheetOpen::Read;
+        error.clear();
+        EXPECT_FALSE(SheetReader::open(file, SheetRequest(), &error, &why));
+        EXPECT_EQ(why, SheetOpen::Damaged);
+        EXPECT_TRUE(error.contains(QStringLiteral("无法读取Excel工作簿"))) << error.toStdString();
+        EXPECT_LT(clock.elapsed(), 3000);
+    }
+    // The same sheet, honest, reads.
+    QFile out(path(QStringLiteral("good.xlsx")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(good);
+    out.close();
+    const auto sheet = open(out.fileName());
+    ASSERT_TRUE(sheet) << error.toStdString();
+    EXPECT_EQ(sheet->cellText(1, 1), QStringLiteral("乙"));
+}
+
+TEST_F(SheetReaderTest, DamageAnywhereInAnXlsxGivesASheetOrAMessage)
+{
+    // Stored, not deflated, so that the damage reaches the XML as well as the zip.
+    const QByteArray strings = "<si><t>北京</t></si><si><r><t>大</t></r><r><t>学</t></r></si><si><t/></si>";
+    for (bool deflate : {false, true}) {
+        const QByteArray whole =
+            ZipBuilder::workbook(R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>)"
+                                 R"(<c r="C1" t="inlineStr"><is><t>a&amp;b</t></is></c><c r="D1"><v>1.5</v></c></row>)"
+                                 R"(<row r="2"><c r="A2" t="b"><f>1=1</f><v>1</v></c><c t="s"><v>2</v></c></row>)",
+                                 strings, deflate)
+                .bytes();
+        const QString file = path(QStringLiteral("damaged.xlsx"));
+        for (qsizetype at = 0; at < whole.size(); ++at) {
+            QByteArray damaged = whole;
+            damaged[at] = static_cast<char>(damaged.at(at) ^ (at % 2 ? 0x01 : 0xA5));
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(damaged);
+            out.close();
+            if (!open(file))
+                EXPECT_FALSE(error.isEmpty());
+        }
+    }
+}
+
+TEST_F(SheetReaderTest, XlsxKeepsOnlyTheRequestedCellsAndStopsAtTheFirstBlankRow)
+{
+    // 20,000 rows, each with a cell in the last column.
+    QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>单位</t></is></c></row>";
+    for (int r = 2; r <= 20001; ++r)
+        rows += QStringLiteral("<row r=\"%1\"><c r=\"A%1\" t=\"inlineStr\"><is><t>甲</t></is></c><c t=\"inlineStr\">"
+                               "<is><t>乙</t></is></c><c r=\"XFD%1\" t=\"inlineStr\"><is><t>远</t></is></c></row>")
+                    .arg(r)
+                    .toUtf8();
+    rows += "<row r=\"20002\"><c r=\"C20002\"><v>1</v></c></row><row><c><v>9</v></c></row>";
+    const QString file = path(QStringLiteral("xfd.xlsx"));
+    ASSERT_TRUE(ZipBuilder::workbook(rows).write(file));
+    SheetRequest request;
+    request.firstRow = 2;
+    request.columnCount = 7;
+    request.stopColumns = 2;
+    int calls = 0;
+    request.progress = [&calls](int) { return ++calls > 0; };
+    SheetOpen why = SheetOpen::Damaged;
+    const auto sheet = SheetReader::open(file, request, &error, &why);
+    ASSERT_TRUE(sheet) << error.toStdString();
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(sheet->cellText(1, 1), QString()); // above the first row asked for
+    EXPECT_EQ(sheet->cellText(2, 2), QStringLiteral("乙"));
+    EXPECT_EQ(sheet->cellText(2, 16384), QString());
+    // Row 20002 has only column C: the first blank row of A and B, where reading ends.
+    EXPECT_EQ(sheet->rowCount(), 20001);
+    EXPECT_EQ(sheet->cellText(20001, 1), QStringLiteral("甲"));
+
+    request.progress = [](int) { return false; };
+    EXPECT_FALSE(SheetReader::open(file, request, &error, &why));
+    EXPECT_EQ(why, SheetOpen::Cancelled);
+    EXPECT_TRUE(error.contains(QStringLiteral("已取消"))) << error.toStdString();
 }
 } // namespace

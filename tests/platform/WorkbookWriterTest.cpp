@@ -2,6 +2,7 @@
 
 #include "FullDisk.h"
 #include "XlsxReader.h"
+#include "platform/SheetReader.h"
 #include "platform/WorkbookWriter.h"
 
 #include <QDir>
@@ -145,6 +146,44 @@ TEST(WorkbookWriter, AFullDiskFailsAndKeepsTheTarget)
         EXPECT_EQ(filesIn(disk.folder()), QStringList{QStringLiteral("book.xlsx")});
         EXPECT_TRUE(write());
         EXPECT_TRUE(XlsxReader(path).isValid());
+    }
+}
+
+TEST(WorkbookWriter, FittedTextIsWrittenAndReadsBackAsGiven)
+{
+    const QString smile = QStringLiteral("\U0001F600");
+    const QString escapes = QStringLiteral("_x0041_").repeated(5000); // each "_" written as "_x005F_"
+    const struct {
+        const char* what;
+        QString text;
+        qsizetype fits; // characters of text that fit
+    } cases[] = {
+        {"exactly a cell", QString(32767, QLatin1Char('a')), 32767},
+        {"one over", QString(32768, QLatin1Char('a')), 32767},
+        {"a pair of surrogates across the limit", QString(32766, QLatin1Char('a')) + smile, 32766},
+        {"a pair of surrogates inside", smile + QString(32765, QLatin1Char('a')), 32767},
+        {"escape-like text grows when written", escapes, -1},
+        {"escape-like text, short", QStringLiteral("_x005F_x0041__x4e2d_x_x00_"), -2},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString fitted = WorkbookWriter::fitted(c.text);
+        if (c.fits >= 0)
+            EXPECT_EQ(fitted.size(), c.fits);
+        else if (c.fits == -2)
+            EXPECT_EQ(fitted, c.text);
+        else
+            EXPECT_TRUE(fitted.size() < c.text.size() && fitted.size() > 32767 / 2) << fitted.size();
+        EXPECT_EQ(fitted, c.text.left(fitted.size()));
+        const QString path = dir.filePath(QStringLiteral("fit.xlsx"));
+        WorkbookWriter book(path);
+        EXPECT_TRUE(book.writeString(book.addSheet(), 0, 0, fitted));
+        ASSERT_TRUE(book.close()) << book.errorText().toStdString();
+        QString error;
+        const auto back = SheetReader::open(path, &error);
+        ASSERT_TRUE(back) << error.toStdString();
+        EXPECT_EQ(back->cellText(1, 1), fitted);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "TempProgramFolder.h"
 #include "TestWorkbook.h"
 #include "XlsxReader.h"
+#include "ZipBuilder.h"
 
 #include "platform/Dialogs.h"
 #include "platform/SheetReader.h"
@@ -19,6 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QTest>
+#include <QTimer>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -366,4 +369,154 @@ TEST_F(ExcelExchangeTest, TheFileMenuItemsRunExportAndImport)
     EXPECT_EQ(ModMain::get().PostRs->recordCount(), 4);
 }
 
+
+TEST_F(ExcelExchangeTest, HostileWorkbooksChangeNothingAndSayWhy)
+{
+    addNamed({"a", "b"});
+    db.reset();
+    ModMain::get().DbConn.reset();
+    frmmain w;
+    ASSERT_TRUE(w.Load());
+    const QByteArray strings = "<si><t>单位</t></si><si><t>张三</t></si>";
+    const QByteArray good = ZipBuilder::workbook(R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>)",
+                                                 strings).bytes();
+    ZipBuilder bomb = ZipBuilder::workbook(QByteArray(), strings);
+    bomb.entries.removeLast();
+    ZipBuilder::Entry& sheet = bomb.addRepeated(QStringLiteral("xl/worksheets/sheet1.xml"),
+                                                "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>",
+                                                QByteArray(1 << 20, ' '), 3800, "</row></sheetData></worksheet>");
+    const QByteArray honestBomb = bomb.bytes();
+    sheet.size = 5000;
+    const QByteArray lyingBomb = bomb.bytes();
+    ZipBuilder noSheet = ZipBuilder::workbook("", strings);
+    noSheet.entries.removeLast();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"index.xlsx", ZipBuilder::workbook(R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>2</v></c></row>)", strings).bytes()},
+        {"cut.xlsx", good.left(good.size() * 2 / 3)},
+        {"xml.xlsx", ZipBuilder::workbook(R"(<row r="1"><c r="A1" t="s"><v>0</v></row>)", strings).bytes()},
+        {"bomb.xlsx", honestBomb},
+        {"lying.xlsx", lyingBomb},
+        {"nosheet.xlsx", noSheet.bytes()},
+    };
+    const QByteArray before = folder.read(QStringLiteral("post.mdb"));
+    ASSERT_FALSE(before.isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.file(QString::fromLatin1(c.name));
+        folder.write(QString::fromLatin1(c.name), c.bytes);
+        dialogs().shown.clear();
+        dialogs().fileAnswers << path;
+        dialogs().messageAnswers = {MsgBox::OK, MsgBox::No};
+        w.menuItem(QStringLiteral("FileMenu"), 3)->trigger();
+        EXPECT_EQ(questions(), 0);
+        ASSERT_TRUE(dialogs().lastMessage());
+        const QString told = dialogs().lastMessage()->text;
+        EXPECT_TRUE(told.startsWith(QStringLiteral("地址没有导入，地址簿没有改变。\n无法读取Excel工作簿“%1”")
+                                        .arg(QDir::toNativeSeparators(path))))
+            << told.toStdString();
+        const QString words = QString(told).remove(QDir::toNativeSeparators(path));
+        for (const char* inner : {"xml", "zip", "CRC", "sheet", "bytes"})
+            EXPECT_FALSE(words.contains(QString::fromLatin1(inner), Qt::CaseInsensitive)) << told.toStdString();
+        EXPECT_EQ(folder.read(QStringLiteral("post.mdb")), before);
+        EXPECT_EQ(w.listModel()->rowCount(), 2);
+    }
+}
+
+TEST_F(ExcelExchangeTest, ACellInTheLastColumnOfEveryRowIsPassedOver)
+{
+    folder.write(QStringLiteral("option.ini"), "[Envelope]\r\nExcelRow=2\r\nExcelCol=2\r\n");
+    QByteArray rows = R"(<row r="1"><c r="B1" t="inlineStr"><is><t>单位</t></is></c></row>)";
+    for (int r = 2; r <= 20001; ++r)
+        rows += QStringLiteral(R"(<row r="%1"><c r="A%1"><v>%1</v></c><c r="B%1" t="inlineStr"><is><t>单位%1</t></is></c>)"
+                               R"(<c r="F%1"><v>30000</v></c><c r="XFD%1" t="inlineStr"><is><t>远</t></is></c></row>)")
+                    .arg(r)
+                    .toUtf8();
+    rows += R"(<row r="20002"><c r="H20002" t="inlineStr"><is><t>只有城市</t></is></c></row>)"
+            R"(<row r="20003"><c r="B20003" t="inlineStr"><is><t>不导入</t></is></c></row>)";
+    folder.write(QStringLiteral("xfd.xlsx"), ZipBuilder::workbook(rows).bytes());
+    EXPECT_TRUE(importFile(folder.file(QStringLiteral("xfd.xlsx"))));
+    const QStringList stored = book();
+    ASSERT_EQ(stored.size(), 20000);
+    EXPECT_EQ(stored.first(), QStringLiteral("单位2||||030000||"));
+    EXPECT_EQ(stored.last(), QStringLiteral("单位20001||||030000||"));
+}
+
+TEST_F(ExcelExchangeTest, TheBarMovesWhileReadingAndEscStopsBeforeAnythingIsWritten)
+{
+    addNamed({"a", "b"});
+    QList<QVariantList> rows;
+    for (int r = 0; r < 3000; ++r)
+        rows << QVariantList{QStringLiteral("北京市海淀区第%1中学").arg(r), QStringLiteral("张%1").arg(r), "", "",
+                             100000 + r, QStringLiteral("中关村大街%1号").arg(r), "北京"};
+    const QString path = sheet(QStringLiteral("long.xlsx"), rows);
+    db.reset();
+    ModMain::get().DbConn.reset();
+    frmmain w;
+    ASSERT_TRUE(w.Load());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* bar = w.findChild<QProgressBar*>(QStringLiteral("PBDb"));
+    ASSERT_TRUE(bar);
+
+    // Reading: the bar is shown and goes up in steps.
+    QList<int> seen;
+    const auto watch = QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) {
+        if (bar->isVisible() && bar->maximum() == 1000 && v > 0)
+            seen << v;
+    });
+    dialogs().fileAnswers << path;
+    dialogs().messageAnswers = {MsgBox::OK, MsgBox::Yes};
+    w.menuItem(QStringLiteral("FileMenu"), 3)->trigger();
+    QObject::disconnect(watch);
+    EXPECT_EQ(w.listModel()->rowCount(), 3002);
+    ASSERT_GE(seen.size(), 3);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_LT(seen.first(), 1000);
+
+    // Esc while the workbook is read: nothing asked, nothing written, and the user is told so.
+    const QByteArray before = folder.read(QStringLiteral("post.mdb"));
+    dialogs().shown.clear();
+    dialogs().fileAnswers << path;
+    dialogs().messageAnswers = {MsgBox::OK, MsgBox::No};
+    QTimer::singleShot(0, &w, [&] { QTest::keyClick(&w, Qt::Key_Escape); });
+    w.menuItem(QStringLiteral("FileMenu"), 3)->trigger();
+    EXPECT_EQ(questions(), 0);
+    EXPECT_EQ(folder.read(QStringLiteral("post.mdb")), before);
+    EXPECT_EQ(w.listModel()->rowCount(), 3002);
+    ASSERT_TRUE(dialogs().lastMessage());
+    EXPECT_TRUE(dialogs().lastMessage()->text.startsWith(QStringLiteral("地址没有导入，地址簿没有改变。\n已取消读取工作簿")))
+        << dialogs().lastMessage()->text.toStdString();
+    EXPECT_TRUE(bar->isHidden());
+}
+
+TEST_F(ExcelExchangeTest, ExportCutsTooLongFieldsNamesTheirAddressesAndKeepsEscapeLikeText)
+{
+    const QString longAddress = QStringLiteral("长").repeated(33000);
+    for (int i = 1; i <= 7; ++i)
+        add({QStringLiteral("单位%1").arg(i), QStringLiteral("张%1").arg(i), "", "", "100000", longAddress, "北京"});
+    add({"", "", QString(40000, QLatin1Char('x')), "", "", "", ""}); // no company, no name
+    add({QStringLiteral("_x0041_公司"), QStringLiteral("_x005F_x0041__x4e2d_"), "", "", "", "a_x000D_b", ""});
+    const QString path = folder.file(QStringLiteral("cut.xlsx"));
+    dialogs().fileAnswers << path;
+    ExcelExchange::excelOutput(nullptr, &bar);
+
+    const QStringList told = dialogs().messages();
+    ASSERT_EQ(told.size(), 2) << told.join('\n').toStdString();
+    EXPECT_EQ(told.at(0), QStringLiteral("数据已经全部导出"));
+    EXPECT_EQ(told.at(1), QStringLiteral("以下地址有超过32767个字符的内容，在工作簿中只写了前32767个字符：\n"
+                                         "单位1/张1、单位2/张2、单位3/张3、单位4/张4、单位5/张5等8个"));
+
+    QString error;
+    const auto back = SheetReader::open(path, &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    EXPECT_EQ(back->cellText(2, 6), longAddress.left(32767));
+    EXPECT_EQ(back->cellText(2, 7), QStringLiteral("北京"));
+    EXPECT_EQ(back->cellText(9, 3), QString(32767, QLatin1Char('x')));
+    EXPECT_EQ(back->cellText(10, 1), QStringLiteral("_x0041_公司"));
+    EXPECT_EQ(back->cellText(10, 2), QStringLiteral("_x005F_x0041__x4e2d_"));
+    EXPECT_EQ(back->cellText(10, 6), QStringLiteral("a_x000D_b"));
+}
 } // namespace

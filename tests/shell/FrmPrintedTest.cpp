@@ -266,6 +266,28 @@ TEST_F(HistoryWindowTest, ExportOfNothingSaysSoAndWritesTheHeader)
     EXPECT_EQ(XlsxReader(path).texts(), QList<QStringList>({PrintedHistory::exportHeaders()}));
 }
 
+TEST_F(HistoryWindowTest, ExportCutsATooLongFieldAndSaysWhichRecord)
+{
+    db->exec(QStringLiteral("DELETE FROM prnted"));
+    const QString longAddress = QStringLiteral("长").repeated(33000);
+    db->exec(QStringLiteral("INSERT INTO prnted (printed_unit, printed_name, printed_addr, printed_type, printed_date) "
+                            "VALUES (?,?,?,?,?)"),
+             {QStringLiteral("北京大学"), QStringLiteral("张三"), longAddress, QStringLiteral("C5号信封"),
+              QStringLiteral("2026-03-04")});
+    FrmPrinted w;
+    filter(w, "2026/03/04", "2026/03/04", nullptr);
+    ASSERT_TRUE(w.Search());
+    const QString path = folder.file(QStringLiteral("long.xlsx"));
+    folder.dialogs().fileAnswers = {path};
+    ASSERT_TRUE(w.Export());
+    ASSERT_EQ(folder.dialogs().messageCount(), 1);
+    EXPECT_EQ(folder.dialogs().lastMessage()->text,
+              QStringLiteral("以下记录有超过32767个字符的内容，在工作簿中只写了前32767个字符：\n北京大学/张三"));
+    const auto rows = XlsxReader(path).texts();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].value(7), longAddress.left(32767));
+}
+
 TEST_F(HistoryWindowTest, ACancelledOrFailedExportWritesNothing)
 {
     FrmPrinted w;

@@ -1,0 +1,224 @@
+#include "ZipBuilder.h"
+
+#include <QFile>
+
+#include <zlib.h>
+
+namespace {
+void put16(QByteArray& b, quint32 v)
+{
+    b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+}
+void put32(QByteArray& b, quint32 v)
+{
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+quint32 clamp32(qint64 v)
+{
+    return v > 0xFFFFFFFFLL || v < 0 ? 0xFFFFFFFFu : static_cast<quint32>(v);
+}
+
+// Deflates data (raw, no header) with flush; the stream is ended when finish.
+QByteArray deflated(z_stream& z, const QByteArray& data, int flush)
+{
+    QByteArray out;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = static_cast<uInt>(data.size());
+    char buf[65536];
+    do {
+        z.next_out = reinterpret_cast<Bytef*>(buf);
+        z.avail_out = sizeof buf;
+        deflate(&z, flush);
+        out.append(buf, static_cast<qsizetype>(sizeof buf - z.avail_out));
+    } while (z.avail_out == 0);
+    return out;
+}
+} // namespace
+
+ZipBuilder::Entry& ZipBuilder::add(const QString& name, const QByteArray& data, bool deflate)
+{
+    Entry e;
+    e.name = name;
+    e.size = data.size();
+    e.crc = static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), static_cast<uInt>(data.size())));
+    if (deflate) {
+        z_stream z{};
+        deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+        e.packed = deflated(z, data, Z_FINISH);
+        deflateEnd(&z);
+    } else {
+        e.method = 0;
+        e.packed = data;
+    }
+    entries << e;
+    return entries.last();
+}
+
+ZipBuilder::Entry& ZipBuilder::addRepeated(const QString& name, const QByteArray& head, const QByteArray& piece,
+                                           qint64 times, const QByteArray& tail)
+{
+    Entry e;
+    e.name = name;
+    e.size = head.size() + piece.size() * times + tail.size();
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    // After a full flush the compressor starts afresh, so every piece packs to the same bytes.
+    e.packed = deflated(z, head, Z_FULL_FLUSH);
+    const QByteArray packedPiece = deflated(z, piece, Z_FULL_FLUSH);
+    e.packed.reserve(e.packed.size() + packedPiece.size() * times + 1024);
+    for (qint64 i = 0; i < times; ++i)
+        e.packed += packedPiece;
+    e.packed += deflated(z, tail, Z_FINISH);
+    deflateEnd(&z);
+    const auto crcOf = [](const QByteArray& b) {
+        return crc32(0, reinterpret_cast<const Bytef*>(b.constData()), static_cast<uInt>(b.size()));
+    };
+    uLong crc = crcOf(head);
+    const uLong one = crcOf(piece);
+    for (qint64 i = 0; i < times; ++i)
+        crc = crc32_combine(crc, one, piece.size());
+    e.crc = static_cast<quint32>(crc32_combine(crc, crcOf(tail), tail.size()));
+    entries << e;
+    return entries.last();
+}
+
+QByteArray ZipBuilder::bytes() const
+{
+    QByteArray out, dir;
+    for (const Entry& e : entries) {
+        const QByteArray name = e.name.toUtf8();
+        const quint32 offset = static_cast<quint32>(out.size());
+        put32(out, 0x04034b50);
+        put16(out, 20);
+        put16(out, 0x0800); // names in UTF-8
+        put16(out, static_cast<quint32>(e.method));
+        put32(out, 0);
+        put32(out, e.crc);
+        put32(out, clamp32(e.packed.size()));
+        put32(out, clamp32(e.size));
+        put16(out, static_cast<quint32>(name.size()));
+        put16(out, 0);
+        out += name;
+        out += e.packed;
+
+        put32(dir, 0x02014b50);
+        put16(dir, 20);
+        put16(dir, 20);
+        put16(dir, 0x0800);
+        put16(dir, static_cast<quint32>(e.method));
+        put32(dir, 0);
+        put32(dir, e.crc);
+        put32(dir, clamp32(e.packed.size()));
+        put32(dir, clamp32(e.size));
+        put16(dir, static_cast<quint32>(name.size()));
+        put16(dir, zip64 ? 28 : 0);
+        put16(dir, 0);
+        put16(dir, 0);
+        put16(dir, 0);
+        put32(dir, 0);
+        put32(dir, zip64 ? 0xFFFFFFFFu : offset);
+        dir += name;
+        if (zip64) {
+            // Unpacked size, packed size, offset.
+            put16(dir, 0x0001);
+            put16(dir, 24);
+            put32(dir, static_cast<quint32>(e.size)), put32(dir, static_cast<quint32>(e.size >> 32));
+            put32(dir, static_cast<quint32>(e.packed.size())), put32(dir, 0);
+            put32(dir, offset), put32(dir, 0);
+        }
+    }
+    if (zip64) {
+        // The central directory entries say "see the extra field" for all three.
+        for (qsizetype at = 0; at + 46 <= dir.size();) {
+            if (dir.mid(at, 4) != QByteArray("PK\x01\x02", 4))
+                break;
+            const auto u16 = [&](qsizetype i) { return quint8(dir[i]) | quint8(dir[i + 1]) << 8; };
+            for (int f : {20, 24})
+                dir.replace(at + f, 4, QByteArray(4, char(0xFF)));
+            at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
+        }
+    }
+    const quint32 dirOffset = static_cast<quint32>(out.size());
+    out += dir;
+    if (zip64) {
+        const quint32 record = static_cast<quint32>(out.size());
+        put32(out, 0x06064b50);
+        put32(out, 44), put32(out, 0);
+        put16(out, 45);
+        put16(out, 45);
+        put32(out, 0);
+        put32(out, 0);
+        put32(out, static_cast<quint32>(entries.size())), put32(out, 0);
+        put32(out, static_cast<quint32>(entries.size())), put32(out, 0);
+        put32(out, static_cast<quint32>(dir.size())), put32(out, 0);
+        put32(out, dirOffset), put32(out, 0);
+        put32(out, 0x07064b50);
+        put32(out, 0);
+        put32(out, record), put32(out, 0);
+        put32(out, 1);
+        put32(out, 0x06054b50);
+        put16(out, 0);
+        put16(out, 0);
+        put16(out, 0xFFFF);
+        put16(out, 0xFFFF);
+        put32(out, 0xFFFFFFFFu);
+        put32(out, 0xFFFFFFFFu);
+        put16(out, 0);
+        return out;
+    }
+    put32(out, 0x06054b50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, static_cast<quint32>(entries.size()));
+    put16(out, static_cast<quint32>(entries.size()));
+    put32(out, static_cast<quint32>(dir.size()));
+    put32(out, dirOffset);
+    put16(out, 0);
+    return out;
+}
+
+bool ZipBuilder::write(const QString& path) const
+{
+    QFile f(path);
+    const QByteArray b = bytes();
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(b) == b.size() && f.flush();
+}
+
+ZipBuilder ZipBuilder::workbook(const QByteArray& sheetData, const QByteArray& sharedStrings, bool deflate)
+{
+    ZipBuilder zip;
+    zip.add(QStringLiteral("[Content_Types].xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>");
+    zip.add(QStringLiteral("_rels/.rels"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+            "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    zip.add(QStringLiteral("xl/workbook.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+            "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+            "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    QByteArray rels = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                      "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
+    if (!sharedStrings.isNull())
+        rels += "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                "relationships/sharedStrings\" Target=\"/xl/sharedStrings.xml\"/>";
+    zip.add(QStringLiteral("xl/_rels/workbook.xml.rels"), rels + "</Relationships>");
+    if (!sharedStrings.isNull())
+        zip.add(QStringLiteral("xl/sharedStrings.xml"),
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                    + sharedStrings + "</sst>",
+                deflate);
+    zip.add(QStringLiteral("xl/worksheets/sheet1.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                + sheetData + "</sheetData></worksheet>",
+            deflate);
+    return zip;
+}

@@ -11,6 +11,7 @@
 
 #include "controls/CdlgEx.h"
 #include "controls/FlatButton.h"
+#include "controls/KeyRule.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/FileOps.h"
@@ -24,8 +25,6 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QAbstractItemView>
@@ -272,7 +271,7 @@ void FrmSetting::buildLayoutTab()
     TxtZhehangLenght = box(otherFrame, "TxtZhehangLenght", QRect(272, 26, 48, 26));
 
     for (QLineEdit* e : {TxtLeft, TxtTop, TxtCodeSpace, TxtNameSpace, TxtPriceSpace, TxtZhehangLenght})
-        e->installEventFilter(this);
+        KeyRule::millimetres(e);
 
     connect(List1, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
@@ -492,36 +491,6 @@ void FrmSetting::store(int prop, const QString& value)
     const int k = selectedRow();
     if (k >= 0)
         m_layout.set(k, prop, value);
-}
-
-bool FrmSetting::isMillimetreBox(QObject* o) const
-{
-    return o == TxtLeft || o == TxtTop || o == TxtCodeSpace || o == TxtNameSpace || o == TxtPriceSpace
-        || o == TxtZhehangLenght;
-}
-
-bool FrmSetting::eventFilter(QObject* watched, QEvent* event)
-{
-    if (!isMillimetreBox(watched))
-        return QDialog::eventFilter(watched, event);
-    auto* e = static_cast<QLineEdit*>(watched);
-    if (event->type() == QEvent::InputMethod) {
-        // Text from an input method passes the rule of typed keys.
-        auto* im = static_cast<QInputMethodEvent*>(event);
-        if (im->commitString().isEmpty())
-            return false;
-        const QString accepted = FilterMillimetres(e->text(), im->commitString());
-        if (!accepted.isEmpty())
-            e->insert(accepted); // an edit: textEdited stores it
-        return true;
-    }
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    const QString typed = key->text();
-    if (typed.isEmpty() || (typed.size() == 1 && typed.at(0).unicode() < 0x20) || typed.at(0).unicode() == 0x7f)
-        return false; // Backspace, arrows, Ctrl shortcuts (paste included) edit as usual
-    return FilterMillimetres(e->text(), typed) != typed;
 }
 
 // ---------------------------------------------------------------- OK and Cancel

@@ -97,9 +97,6 @@ public:
     void cmdIniIn_Click();
     void BtnResume_Click();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void build();
     void buildLayoutTab();
@@ -109,7 +106,6 @@ private:
     void showSample(int k);
     void store(int prop, const QString& value);
     int selectedRow() const;
-    bool isMillimetreBox(QObject* o) const;
     // The file dialog of the file buttons; nullopt when cancelled.
     std::optional<QString> chooseFile(bool save);
 

@@ -21,9 +21,18 @@ bool isDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+std::function<void()>& beeper()
+{
+    static std::function<void()> b;
+    return b;
+}
+
 void refuse()
 {
-    QApplication::beep();
+    if (beeper())
+        beeper()();
+    else
+        QApplication::beep();
 }
 } // namespace
 
@@ -32,6 +41,11 @@ KeyRule::KeyRule(QLineEdit* box, Check check)
 {
     setObjectName(QStringLiteral("KeyRule"));
     box->installEventFilter(this);
+}
+
+void KeyRule::setBeeper(std::function<void()> b)
+{
+    beeper() = std::move(b);
 }
 
 KeyRule* KeyRule::install(QLineEdit* box, Check check)
@@ -169,8 +183,10 @@ void KeyRule::showMenu(const QPoint& globalPos)
 {
     QMenu* menu = m_box->createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The box's own paste item, by its caption as the box makes it (shortcut text after a tab).
+    const QString paste = QCoreApplication::translate("QLineEdit", "&Paste");
     for (QAction* a : menu->actions()) {
-        if (a->objectName() == QLatin1String("edit-paste")) {
+        if (a->text().section(QLatin1Char('\t'), 0, 0) == paste) {
             disconnect(a, &QAction::triggered, nullptr, nullptr);
             connect(a, &QAction::triggered, this, [this] { pasteFromClipboard(false); });
         }

@@ -37,6 +37,9 @@ public:
 
     // What the box would take of `inserted` at its cursor (over its selection).
     std::optional<QString> accepts(const QString& inserted, Source source) const;
+    // Test seam: what a refusal does instead of the system's beep (empty: the beep).
+    static void setBeeper(std::function<void()> beeper);
+
     // Pastes `text` as the paste keys do: inserted when the rule takes it, else a beep. True when inserted.
     bool paste(const QString& text);
 

@@ -370,6 +370,19 @@ bool FrmDetail::SaveRecord()
         TxtPostcode->setFocus();
         return false;
     }
+    // A box full to its limit may have cut the text: nothing is saved cut.
+    for (QLineEdit* box : {TxtPostcode, TxtAddr, TxtCompany, TxtPeople, TxtHeadship, TxtTel, TxtCity}) {
+        if (box->text().size() >= box->maxLength()) {
+            QString caption = box->objectName();
+            for (const QLabel* l : box->parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+                if (l->buddy() == box)
+                    caption = l->text();
+            Dialogs::instance().message(this, QStringLiteral("“%1”的内容太长，无法完整保存，没有保存。").arg(caption),
+                                        MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("提示"));
+            box->setFocus();
+            return false;
+        }
+    }
     ModMain& mm = ModMain::get();
     const AddressFields fields = shownFields();
     try {

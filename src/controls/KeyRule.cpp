@@ -64,12 +64,12 @@ KeyRule* KeyRule::of(const QLineEdit* box)
 
 KeyRule* KeyRule::digits(QLineEdit* box, int maxLength)
 {
-    return install(box, [box, maxLength](const QString& inserted, const QString& result, Source) -> std::optional<QString> {
+    return install(box, [maxLength](const QString& inserted, const QString& result, Source) -> std::optional<QString> {
         for (const QChar c : inserted)
             if (!isDigit(c))
                 return std::nullopt;
-        // A longer text the program put in stays; typing and paste only do not make it longer.
-        if (maxLength > 0 && result.size() > maxLength && result.size() > box->text().size())
+        // A longer text the program put in stays; what is typed or pasted must leave the limit kept.
+        if (maxLength > 0 && result.size() > maxLength)
             return std::nullopt;
         return inserted;
     });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "controls/Calendar.h"
 #include "controls/KeyRule.h"
 
 #include <QAction>
@@ -170,3 +171,25 @@ TEST(KeyRule, ProgramTextsStayWholeAndALockedBoxTakesNothing)
 
 } // namespace
 
+
+namespace {
+// The date picker's box: letters pasted into it are refused, a date with dots becomes one with slashes.
+TEST(KeyRule, TheDatePickersBoxRefusesPastedLetters)
+{
+    Calendar picker;
+    picker.setText(QStringLiteral("2026/12/13"));
+    picker.show();
+    auto* box = picker.findChild<QLineEdit*>(QStringLiteral("TxtDate"));
+    ASSERT_TRUE(box);
+    for (const char* bad : {"特快专递信封", "2026-1-1", "abc"}) {
+        SCOPED_TRACE(bad);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        put(box, Way::CtrlV, QString::fromUtf8(bad));
+        EXPECT_EQ(picker.text().toString(), QStringLiteral("2026/12/13"));
+    }
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    put(box, Way::CtrlV, QStringLiteral("2025.1.2"));
+    EXPECT_EQ(box->text(), QStringLiteral("2025/1/2"));
+}
+} // namespace

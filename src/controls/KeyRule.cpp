@@ -114,9 +114,14 @@ KeyRule* KeyRule::dates(QLineEdit* box)
 
 std::optional<QString> KeyRule::acceptsAt(const QString& inserted, int from, int to, Source source) const
 {
+    return acceptsIn(m_box->text(), inserted, from, to, source);
+}
+
+std::optional<QString> KeyRule::acceptsIn(const QString& text, const QString& inserted, int from, int to,
+                                          Source source) const
+{
     if (inserted.isEmpty())
         return inserted; // takes away the selection, as Delete does
-    const QString text = m_box->text();
     const QString result = text.left(from) + inserted + text.mid(to);
     auto taken = m_check(inserted, result, source);
     if (!taken)
@@ -161,14 +166,24 @@ bool KeyRule::pasteFromClipboard(bool selection)
     return paste(text);
 }
 
-bool KeyRule::drop(const QMimeData* data, const QPoint& at)
+bool KeyRule::drop(const QMimeData* data, const QPoint& at, bool moveWithin)
 {
     if (!data || !data->hasText() || m_box->isReadOnly())
         return false;
-    const int pos = m_box->cursorPositionAt(at);
+    int pos = m_box->cursorPositionAt(at);
     const QString text = data->text();
-    const auto taken = acceptsAt(text, pos, pos, Source::Pasted);
-    if (!taken) {
+    QString before = m_box->text();
+    if (moveWithin && m_box->hasSelectedText()) {
+        // The selection moves: it leaves its place first.
+        const int start = m_box->selectionStart(), length = int(m_box->selectedText().size());
+        if (pos >= start && pos <= start + length)
+            return true; // onto itself: nothing changes
+        before.remove(start, length);
+        if (pos > start)
+            pos -= length;
+    }
+    const auto taken = acceptsIn(before, text, pos, pos, Source::Pasted);
+    if (!taken || (moveWithin && *taken != text)) {
         refuse();
         return false;
     }
@@ -243,7 +258,8 @@ bool KeyRule::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::Drop: {
         auto* d = static_cast<QDropEvent*>(event);
-        if (drop(d->mimeData(), d->position().toPoint()))
+        const bool within = d->source() == m_box && d->dropAction() == Qt::MoveAction;
+        if (drop(d->mimeData(), d->position().toPoint(), within))
             return false;
         d->ignore();
         return true;

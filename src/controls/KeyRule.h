@@ -49,8 +49,11 @@ protected:
 private:
     KeyRule(QLineEdit* box, Check check);
     std::optional<QString> acceptsAt(const QString& inserted, int from, int to, Source source) const;
+    std::optional<QString> acceptsIn(const QString& text, const QString& inserted, int from, int to,
+                                     Source source) const;
     bool pasteFromClipboard(bool selection);
-    bool drop(const QMimeData* data, const QPoint& at);
+    // True when the box may drop the text itself; moveWithin: a drag of its own selection.
+    bool drop(const QMimeData* data, const QPoint& at, bool moveWithin);
     void showMenu(const QPoint& globalPos);
 
     QLineEdit* m_box;

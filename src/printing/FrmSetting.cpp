@@ -1,6 +1,5 @@
 #include "FrmSetting.h"
 #include "LayoutLimits.h"
-#include "MillimetreText.h"
 
 #include "ModPreviewPrint.h"
 #include "PrintField.h"
@@ -149,11 +148,6 @@ FrmSetting::FrmSetting(QWidget* parent)
 QStringList FrmSetting::RowTexts(int kind)
 {
     return IsEnvelopeKind(kind) ? LayoutLimits::FieldNames(kind) : QStringList();
-}
-
-QString FrmSetting::FilterMillimetres(const QString& current, const QString& typed)
-{
-    return millimetreCharacters(current, typed);
 }
 
 // ---------------------------------------------------------------- building

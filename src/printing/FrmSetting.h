@@ -53,8 +53,6 @@ public:
 
     // The caption of the list's rows for a kind.
     static QStringList RowTexts(int kind);
-    // The characters of typed that a millimetre box holding current takes: digits, "-", and one "."
-    static QString FilterMillimetres(const QString& current, const QString& typed);
 
     QTabWidget* TabStrip1 = nullptr;
     QWidget* FrameFont = nullptr;

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <climits>
+#include <cmath>
 
 namespace {
 bool isDigit(QChar c)
@@ -81,7 +82,8 @@ KeyRule* KeyRule::millimetres(QLineEdit* box)
         for (const QChar c : inserted)
             if (!isDigit(c) && c != QLatin1Char('-') && c != QLatin1Char('.'))
                 return std::nullopt;
-        if (result.count(QLatin1Char('.')) > 1)
+        // A point only while the box holds none; other keys pass whatever the box holds.
+        if (inserted.contains(QLatin1Char('.')) && result.count(QLatin1Char('.')) > 1)
             return std::nullopt;
         if (source == Source::Typed)
             return inserted; // "-" passes anywhere while typing

@@ -144,6 +144,12 @@ TEST(KeyRule, TypedKeysStillPassOneByOne)
         {"digits to the limit", [](QLineEdit* b) { KeyRule::digits(b, 6); }, "10a00805", "100080"},
         {"minus anywhere while typing", [](QLineEdit* b) { KeyRule::millimetres(b); }, "--3", "--3"},
         {"one point", [](QLineEdit* b) { KeyRule::millimetres(b); }, "1.5.2x", "1.52"},
+        {"digits after a stored text with two points",
+         [](QLineEdit* b) {
+             KeyRule::millimetres(b);
+             b->setText(QStringLiteral("1.2."));
+         },
+         "3.", "1.2.3"},
         {"separators become slashes", [](QLineEdit* b) { KeyRule::dates(b); }, "2026.1:2a", "2026/1/2"},
     };
     for (const auto& c : cases) {
@@ -151,6 +157,7 @@ TEST(KeyRule, TypedKeysStillPassOneByOne)
         QLineEdit box;
         c.rule(&box);
         box.show();
+        box.end(false);
         QTest::keyClicks(&box, QString::fromLatin1(c.keys));
         EXPECT_EQ(box.text(), QString::fromLatin1(c.text));
     }

@@ -1,5 +1,6 @@
 #include "Calendar.h"
 
+#include "controls/KeyRule.h"
 #include "controls/LegacyDate.h"
 #include "controls/frmCalendar.h"
 #include "platform/OleColor.h"
@@ -66,6 +67,8 @@ Calendar::Calendar(QWidget* parent, const Ambient& ambient)
     // Only keys reach the box; no input method composes other characters into it.
     m_text->setAttribute(Qt::WA_InputMethodEnabled, false);
     m_text->installEventFilter(this);
+    // Pasted and dropped text keeps to the characters of typed keys.
+    KeyRule::dates(m_text);
     m_storedText = QString();
     connect(m_text, &QLineEdit::textChanged, this, [this] { changed("Text"); });
 

@@ -1,5 +1,6 @@
 #include "ppgControl.h"
 
+#include "KeyRule.h"
 #include "mSaveIcon.h"
 #include "orbxImageList.h"
 #include "platform/Dialogs.h"
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,9 +53,7 @@ ppgControl::ppgControl(QWidget* parent)
     for (int i = 0; i < 2; ++i) {
         txtIconSize[i] = new QLineEdit(this);
         txtIconSize[i]->setObjectName(QStringLiteral("txtIconSize%1").arg(i));
-        txtIconSize[i]->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), txtIconSize[i]));
-        txtIconSize[i]->setMaxLength(5);
+        KeyRule::digits(txtIconSize[i], 5);
         grid->addWidget(new QLabel(QString::fromUtf8(names[i]), this), i, 0);
         grid->addWidget(txtIconSize[i], i, 1);
         marksChanged(txtIconSize[i], &QLineEdit::textEdited);

@@ -1,6 +1,7 @@
 #include "ppgImages.h"
 
 #include "AniCursor.h"
+#include "KeyRule.h"
 #include "mCommonDialog.h"
 #include "orbxImageList.h"
 #include "platform/Dialogs.h"
@@ -19,7 +20,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <qdrawutil.h>
@@ -84,7 +84,7 @@ ppgImages::ppgImages(QWidget* parent)
     for (int i = 0; i < 3; ++i) {
         txtRGB[i] = new QLineEdit(QStringLiteral("255"), this);
         txtRGB[i]->setObjectName(QStringLiteral("txtRGB%1").arg(i));
-        txtRGB[i]->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), txtRGB[i]));
+        KeyRule::digits(txtRGB[i], 3);
         txtRGB[i]->setMaximumWidth(40);
         rgbRow->addWidget(new QLabel(QString::fromUtf8(rgbNames[i]), this));
         rgbRow->addWidget(txtRGB[i]);

@@ -5,6 +5,7 @@
 #include "SafeFile.h"
 
 #include <QFile>
+#include <QHash>
 #include <QList>
 
 namespace {
@@ -148,6 +149,43 @@ QString ProfileFile::getString(const QString& section, const QString& key, const
     if (!have)
         found = AnsiCodec::fromUnicode(defaultValue);
     return AnsiCodec::toUnicode(AnsiCodec::truncate(found, std::max(0, bufferBytes - 1)));
+}
+
+std::optional<QStringList> ProfileFile::getStrings(const QString& section, const QStringList& keys,
+                                                   const QString& fileName, int bufferBytes, QList<bool>* found)
+{
+    bool exists = false;
+    const Lines file = readLines(AppPaths::normalize(fileName), &exists);
+    if (!exists)
+        return std::nullopt;
+    const auto [first, end] = findSection(file.lines, section);
+    if (first < 0)
+        return std::nullopt;
+    // The first line of a key counts, as in getString.
+    QHash<QString, QByteArray> values;
+    for (int i = first; i < end; ++i) {
+        QString k;
+        QByteArray v;
+        if (keyOf(file.lines[i], &k, &v)) {
+            const QString folded = k.toCaseFolded();
+            if (!values.contains(folded))
+                values.insert(folded, v);
+        }
+    }
+    QStringList out;
+    out.reserve(keys.size());
+    if (found)
+        found->clear();
+    for (const QString& key : keys) {
+        const auto it = values.constFind(key.toCaseFolded());
+        if (found)
+            found->append(it != values.constEnd());
+        QByteArray v = it != values.constEnd() ? it->trimmed() : QByteArray();
+        if (v.size() >= 2 && ((v.startsWith('"') && v.endsWith('"')) || (v.startsWith('\'') && v.endsWith('\''))))
+            v = v.mid(1, v.size() - 2);
+        out << AnsiCodec::toUnicode(AnsiCodec::truncate(v, std::max(0, bufferBytes - 1)));
+    }
+    return out;
 }
 
 bool ProfileFile::writeString(const QString& section, const QString& key, const QString& value,

@@ -1,5 +1,4 @@
 #include "FrmPrintDLG.h"
-#include "MillimetreText.h"
 
 #include "AppPrinter.h"
 
@@ -8,16 +7,15 @@
 #include "shell/modFunction.h"
 
 #include "controls/FlatButton.h"
+#include "controls/KeyRule.h"
 #include "platform/GuardedCall.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QRadioButton>
@@ -122,12 +120,10 @@ void FrmPrintDLG::build()
     TxtTop->setObjectName(QStringLiteral("TxtTop"));
     TxtTop->setGeometry(62, 64, 54, 26);
     for (QLineEdit* e : {TxtLeft, TxtTop}) {
-        e->setContextMenuPolicy(Qt::NoContextMenu);
         e->setMaxLength(32);
-        // Keys only: no input method composition, no drops.
-        e->setAttribute(Qt::WA_InputMethodEnabled, false);
-        e->setAcceptDrops(false);
         e->installEventFilter(this);
+        // Typed keys, input methods, paste and drop keep to the millimetre characters.
+        KeyRule::millimetres(e);
     }
 
     ctBtnOK = button(this, "ctBtnOK", QStringLiteral("确定"), QRect(140, 198, 84, 28));
@@ -245,32 +241,8 @@ bool FrmPrintDLG::eventFilter(QObject* watched, QEvent* event)
             box->setText(formatted);
         return false;
     }
-    switch (event->type()) {
-    case QEvent::InputMethod: {
-        // A committed text passes the rule of typed keys.
-        auto* im = static_cast<QInputMethodEvent*>(event);
-        if (im->commitString().isEmpty())
-            return false;
-        const QString accepted = millimetreCharacters(box->text(), im->commitString());
-        if (!accepted.isEmpty())
-            box->insert(accepted);
-        return true;
-    }
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-        event->ignore();
-        return true;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-        // The middle button would paste the selection.
-        return static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
-    case QEvent::KeyPress:
-        break;
-    default:
+    if (event->type() != QEvent::KeyPress)
         return false;
-    }
 
     auto* key = static_cast<QKeyEvent*>(event);
     switch (key->key()) {
@@ -283,31 +255,9 @@ bool FrmPrintDLG::eventFilter(QObject* watched, QEvent* event)
         else
             ctBtnOK->setFocus(Qt::TabFocusReason);
         return true;
-    case Qt::Key_Backspace:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Escape:
-        return false;
     default:
-        break;
+        return false; // the key rule has let the other keys through
     }
-    if (key->matches(QKeySequence::Paste))
-        return true;
-    const QString typed = key->text();
-    if (typed.isEmpty())
-        return false; // arrows, Home, Delete and the like edit as usual
-    if (typed.size() != 1)
-        return true;
-    const QChar c = typed.at(0);
-    if (c.unicode() < 0x20)
-        return !(key->modifiers() & Qt::ControlModifier) || key->matches(QKeySequence::Paste);
-    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-        return false;
-    if (c == QLatin1Char('-'))
-        return false;
-    if (c == QLatin1Char('.'))
-        return box->text().contains(QLatin1Char('.'));
-    return true;
 }
 
 void FrmPrintDLG::ctBtnOK_Click()

@@ -1,5 +1,5 @@
 #include "FrmSetting.h"
-#include "MillimetreText.h"
+#include "LayoutLimits.h"
 
 #include "ModPreviewPrint.h"
 #include "PrintField.h"
@@ -11,11 +11,13 @@
 
 #include "controls/CdlgEx.h"
 #include "controls/FlatButton.h"
+#include "controls/KeyRule.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/FileOps.h"
 #include "platform/FontSubstitution.h"
 #include "platform/GuardedCall.h"
+#include "platform/ProfileFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,8 +26,6 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QAbstractItemView>
@@ -39,17 +39,14 @@
 
 namespace {
 
-const char* const kStandardRows[] = {"收信人单位", "收信人地址", "收信人姓名", "收信人称呼",
-                                     "收信人邮编", "寄信人单位", "寄信人地址", "寄信人邮编"};
-const char* const kEmsRows[] = {"收信人单位", "收信人地址", "收信人姓名", "收信人称呼", "收信人邮编", "收信人电话",
-                                "寄信人单位", "寄信人地址", "寄信人邮编", "寄信人姓名", "寄信人电话", "城市",
-                                "内件类型",   "物品数量一", "物品数量二", "物品数量三", "保价及保价金额", "交寄人"};
 const char* const kSizes[] = {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"};
 const char* const kSortCaptions[] = {"单位", "姓名", "地址", "邮编", "城市"};
 
 const QString kFont = QStringLiteral("Font");
 const QString kFilter = QStringLiteral("配置文件(*.snf)|*.snf|所有文件|*.*");
 const QString kSample = QStringLiteral("信封\u3000A a");
+// A layout file is a few kilobytes; anything over this is not one.
+constexpr qint64 kMaxLayoutFile = 1024 * 1024;
 
 QString tip()
 {
@@ -126,18 +123,6 @@ bool isCodeRow(int kind, int k)
     return k == 4 || k == (isStandard(kind) ? 7 : 8);
 }
 
-// True when the file has a section Font (names match without regard to case).
-bool hasFontSection(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    static const QRegularExpression header(QStringLiteral("^\\s*\\[\\s*font\\s*(\\]|$)"),
-                                           QRegularExpression::CaseInsensitiveOption
-                                               | QRegularExpression::MultilineOption);
-    return header.match(QString::fromLatin1(f.readAll())).hasMatch();
-}
-
 QString shown(const QString& path)
 {
     return QDir::toNativeSeparators(path);
@@ -162,22 +147,7 @@ FrmSetting::FrmSetting(QWidget* parent)
 
 QStringList FrmSetting::RowTexts(int kind)
 {
-    QStringList out;
-    if (!IsEnvelopeKind(kind))
-        return out;
-    if (kind == 0) {
-        for (const char* r : kEmsRows)
-            out << QString::fromUtf8(r);
-    } else {
-        for (const char* r : kStandardRows)
-            out << QString::fromUtf8(r);
-    }
-    return out;
-}
-
-QString FrmSetting::FilterMillimetres(const QString& current, const QString& typed)
-{
-    return millimetreCharacters(current, typed);
+    return IsEnvelopeKind(kind) ? LayoutLimits::FieldNames(kind) : QStringList();
 }
 
 // ---------------------------------------------------------------- building
@@ -272,7 +242,7 @@ void FrmSetting::buildLayoutTab()
     TxtZhehangLenght = box(otherFrame, "TxtZhehangLenght", QRect(272, 26, 48, 26));
 
     for (QLineEdit* e : {TxtLeft, TxtTop, TxtCodeSpace, TxtNameSpace, TxtPriceSpace, TxtZhehangLenght})
-        e->installEventFilter(this);
+        KeyRule::millimetres(e);
 
     connect(List1, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
@@ -362,13 +332,40 @@ QString FrmSetting::FetchLayoutCell(int kind, int field, int prop, const QString
     return ModMain::get().Ini.ReadIni(kFont, FieldLayout::key(field, prop), file);
 }
 
+FieldLayout FrmSetting::readCells(const QString& source, int* found) const
+{
+    FieldLayout cells(m_kind < 1 ? EmsField::Count : StdField::Count);
+    QString file = source;
+    if (file.isEmpty())
+        file = EnvelopeLayoutFile(m_kind).value_or(QString());
+    QStringList keys;
+    for (int f = 0; f < cells.fieldCount(); ++f)
+        for (int p = 0; p < Fld::PropertyCount; ++p)
+            keys << FieldLayout::key(f, p);
+    QList<bool> present;
+    std::optional<QStringList> values;
+    if (!file.isEmpty()) {
+        try {
+            values = ProfileFile::getStrings(kFont, keys, file, 128, &present);
+        } catch (...) {
+            values.reset();
+        }
+    }
+    if (found)
+        *found = values ? static_cast<int>(present.count(true)) : 0;
+    if (!values)
+        return cells;
+    for (int f = 0, i = 0; f < cells.fieldCount(); ++f)
+        for (int p = 0; p < Fld::PropertyCount; ++p, ++i)
+            cells.set(f, p, values->at(i).trimmed());
+    return cells;
+}
+
 void FrmSetting::loadCells(const QString& source)
 {
-    m_layout = FieldLayout(m_kind < 1 ? EmsField::Count : StdField::Count);
-    for (int f = 0; f < m_layout.fieldCount(); ++f) {
-        for (int p = 0; p < Fld::PropertyCount; ++p)
-            m_layout.set(f, p, FetchLayoutCell(m_kind, f, p, source));
-    }
+    m_layout = readCells(source);
+    if (source.isEmpty())
+        m_fileLayout = m_layout;
 }
 
 void FrmSetting::Form_Load(const QString& source)
@@ -388,6 +385,7 @@ void FrmSetting::Form_Load(const QString& source)
     m_sortName = ini.ReadIni(QStringLiteral("sort"), QStringLiteral("name"), option);
     m_pricePitch = ini.ReadInt(QStringLiteral("font"), QStringLiteral("txtpricespace"), option,
                                ModPreviewPrint::DefaultPricePitch);
+    m_filePricePitch = m_pricePitch;
     CboSort->setCurrentIndex(CboSort->findText(m_sortName));
 
     if (m_sortChoice == 0 || m_sortChoice == 1) {
@@ -401,7 +399,12 @@ void FrmSetting::Form_Load(const QString& source)
         }
     }
 
-    loadCells(source);
+    if (m_imported) {
+        m_layout = *m_imported;
+        m_imported.reset();
+    } else {
+        loadCells(source);
+    }
 
     ComboFontName->clear();
     // The layouts' own names ("宋体", "黑体" ...) as they are written, then the installed faces.
@@ -494,40 +497,45 @@ void FrmSetting::store(int prop, const QString& value)
         m_layout.set(k, prop, value);
 }
 
-bool FrmSetting::isMillimetreBox(QObject* o) const
-{
-    return o == TxtLeft || o == TxtTop || o == TxtCodeSpace || o == TxtNameSpace || o == TxtPriceSpace
-        || o == TxtZhehangLenght;
-}
-
-bool FrmSetting::eventFilter(QObject* watched, QEvent* event)
-{
-    if (!isMillimetreBox(watched))
-        return QDialog::eventFilter(watched, event);
-    auto* e = static_cast<QLineEdit*>(watched);
-    if (event->type() == QEvent::InputMethod) {
-        // Text from an input method passes the rule of typed keys.
-        auto* im = static_cast<QInputMethodEvent*>(event);
-        if (im->commitString().isEmpty())
-            return false;
-        const QString accepted = FilterMillimetres(e->text(), im->commitString());
-        if (!accepted.isEmpty())
-            e->insert(accepted); // an edit: textEdited stores it
-        return true;
-    }
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    const QString typed = key->text();
-    if (typed.isEmpty() || (typed.size() == 1 && typed.at(0).unicode() < 0x20) || typed.at(0).unicode() == 0x7f)
-        return false; // Backspace, arrows, Ctrl shortcuts (paste included) edit as usual
-    return FilterMillimetres(e->text(), typed) != typed;
-}
-
 // ---------------------------------------------------------------- OK and Cancel
+
+bool FrmSetting::refuseUnholdable()
+{
+    // Fields as the layout file holds them are written back as they are; a field the user or an
+    // import changed must fit an envelope.
+    int field = -1;
+    QString problem;
+    for (int f = 0; f < m_layout.fieldCount() && problem.isEmpty(); ++f) {
+        bool changed = false;
+        for (int p = 0; p < Fld::PropertyCount; ++p)
+            changed = changed || m_layout.at(f, p) != m_fileLayout.at(f, p);
+        if (changed) {
+            problem = LayoutLimits::FieldProblem(m_layout, m_kind, f, true);
+            field = f;
+        }
+    }
+    if (problem.isEmpty() && m_pricePitch != m_filePricePitch && !LayoutLimits::PricePitchFits(m_pricePitch)) {
+        problem = QStringLiteral("“保价及保价金额”的保价字间距“%1”超出了信封能容纳的范围（%2 到 %3 毫米）。")
+                      .arg(m_pricePitch)
+                      .arg(-LayoutLimits::PaperMm)
+                      .arg(LayoutLimits::PaperMm);
+        field = m_kind == 0 ? EmsField::Insured : -1;
+    }
+    if (problem.isEmpty())
+        return false;
+    Dialogs::instance().message(this, problem + QStringLiteral("\n\n设置没有保存，请改正后再按“确定”。"),
+                                MsgBox::OKOnly | MsgBox::Exclamation, tip());
+    if (field >= 0) {
+        TabStrip1->setCurrentIndex(0);
+        List1->setCurrentRow(field);
+    }
+    return true;
+}
 
 void FrmSetting::ctBtnOK_Click()
 {
+    if (refuseUnholdable())
+        return;
     ModMain& m = ModMain::get();
     const int rows = m_layout.fieldCount();
     PBSetting->setRange(0, rows + 5);
@@ -659,15 +667,29 @@ bool FrmSetting::ExportLayout(const QString& chosen)
 bool FrmSetting::ImportLayout(const QString& chosen)
 {
     const QString path = AppPaths::normalize(chosen);
+    const QFileInfo info(path);
     QString problem;
-    if (!QFileInfo(path).isFile())
-        problem = QStringLiteral("找不到文件“%1”，没有导入。");
-    else if (!hasFontSection(path))
-        problem = QStringLiteral("文件“%1”不是信封版式配置文件（没有 [Font] 节），没有导入。");
+    FieldLayout cells;
+    if (!info.isFile()) {
+        problem = QStringLiteral("找不到文件“%1”，没有导入。").arg(shown(path));
+    } else if (info.size() > kMaxLayoutFile) {
+        problem = QStringLiteral("文件“%1”不是信封版式配置文件（超过 1 MB），没有导入。").arg(shown(path));
+    } else {
+        // One read of the file for every cell.
+        int found = 0;
+        cells = readCells(path, &found);
+        if (found == 0) {
+            problem = QStringLiteral("文件“%1”不是%2的版式配置文件（[Font] 节中没有它的项目），没有导入。")
+                          .arg(shown(path), EnvelopeName(m_kind));
+        } else if (const QString bad = LayoutLimits::LayoutProblem(cells, m_kind, true); !bad.isEmpty()) {
+            problem = QStringLiteral("文件“%1”没有导入：%2").arg(shown(path), bad);
+        }
+    }
     if (!problem.isEmpty()) {
-        Dialogs::instance().message(this, problem.arg(shown(path)), MsgBox::OKOnly | MsgBox::Exclamation, tip());
+        Dialogs::instance().message(this, problem, MsgBox::OKOnly | MsgBox::Exclamation, tip());
         return false;
     }
+    m_imported = cells;
     Form_Load(path);
     return true;
 }

@@ -41,8 +41,8 @@ public:
     // Writes every cell into section Font of the file (".snf" added unless the name ends in it),
     // keeping its other keys; reports success or failure. True when written.
     bool ExportLayout(const QString& chosen);
-    // Loads the cells of an existing file with a Font section; otherwise says so and changes
-    // nothing. True when loaded.
+    // Loads the cells of an existing file of at most 1 MiB whose Font section has keys of the
+    // kind and values an envelope can hold; otherwise says why and changes nothing. True when loaded.
     bool ImportLayout(const QString& chosen);
     // Copies the shipped default over the kind's layout file, makes it writable, reloads the cells
     // and shows row 0; "操作失败" when the copy fails. True when copied.
@@ -53,8 +53,6 @@ public:
 
     // The caption of the list's rows for a kind.
     static QStringList RowTexts(int kind);
-    // The characters of typed that a millimetre box holding current takes: digits, "-", and one "."
-    static QString FilterMillimetres(const QString& current, const QString& typed);
 
     QTabWidget* TabStrip1 = nullptr;
     QWidget* FrameFont = nullptr;
@@ -97,24 +95,30 @@ public:
     void cmdIniIn_Click();
     void BtnResume_Click();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void build();
     void buildLayoutTab();
     void buildDataTab();
+    // Every cell of source (the kind's layout file when empty) from one read of the file; found
+    // gets the number of the kind's keys the file has.
+    FieldLayout readCells(const QString& source, int* found = nullptr) const;
     void loadCells(const QString& source);
+    // Says what no envelope can hold and shows its row; true when OK must not save.
+    bool refuseUnholdable();
     void showRow(int k);
     void showSample(int k);
     void store(int prop, const QString& value);
     int selectedRow() const;
-    bool isMillimetreBox(QObject* o) const;
     // The file dialog of the file buttons; nullopt when cancelled.
     std::optional<QString> chooseFile(bool save);
 
     int m_kind = 0;
     FieldLayout m_layout;
+    // The cells as the kind's layout file holds them, and the price pitch as option.ini does.
+    FieldLayout m_fileLayout;
+    int m_filePricePitch = 0;
+    // Cells an import has read and checked, for the load that follows.
+    std::optional<FieldLayout> m_imported;
     int m_pricePitch = 0;
     int m_sortChoice = 0;
     QString m_sortName;

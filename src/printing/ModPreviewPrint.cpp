@@ -1,6 +1,7 @@
 #include "ModPreviewPrint.h"
 
 #include "AppPrinter.h"
+#include "LayoutLimits.h"
 #include "PageSetup.h"
 #include "PrintField.h"
 #include "prncustom.h"
@@ -102,6 +103,12 @@ bool ModPreviewPrint::PrintEnvelopes(QWidget* parent)
     AppPrinter& printer = AppPrinter::instance();
     const PrintSettings settings = LoadPrintSettings();
     RenderContext ctx = MakeRenderContext(settings);
+    // A field placed where no envelope reaches would print blank envelopes and call them printed.
+    if (const QString bad = LayoutLimits::LayoutProblem(ctx.layout, m.CurrentKind, false); !bad.isEmpty()) {
+        Dialogs::instance().message(parent, QStringLiteral("信封没有打印：%1\n请在“设置”中改正信封的版式后再打印。").arg(bad),
+                                    MsgBox::Exclamation, QStringLiteral("提示"));
+        return false;
+    }
 
     QString formName = CustomFormName();
     SelectCustomPaper(formName, printer, parent);

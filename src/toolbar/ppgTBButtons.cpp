@@ -4,6 +4,7 @@
 #include "basChooseColor.h"
 #include "basFileDialogs.h"
 #include "ovkToolbar.h"
+#include "controls/KeyRule.h"
 #include "platform/Dialogs.h"
 #include "platform/OleColor.h"
 #include "platform/RuntimeError.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -61,8 +61,7 @@ ppgTBButtons::ppgTBButtons(QWidget* parent)
     txtField[0]->setReadOnly(true);
     txtField[0]->setMaximumWidth(50);
     for (int i : {4, 6})
-        txtField[i]->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), txtField[i]));
+        KeyRule::digits(txtField[i], 5);
     hsbIDX = new QScrollBar(Qt::Horizontal, this);
     hsbIDX->setObjectName(QStringLiteral("hsbIDX"));
     hsbIDX->setRange(1, 1);

@@ -2,6 +2,7 @@
 
 #include "LegacyNumber.h"
 #include "ovkToolbar.h"
+#include "controls/KeyRule.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,7 +10,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 ppgTBGeneral::ppgTBGeneral(QWidget* parent)
@@ -42,7 +42,7 @@ ppgTBGeneral::ppgTBGeneral(QWidget* parent)
                                           " ifcaCaptionOnRight"});
     txtField = new QLineEdit(this);
     txtField->setObjectName(QStringLiteral("txtField"));
-    txtField->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), txtField));
+    KeyRule::digits(txtField, 5);
     selectAllOnEntry(txtField);
     marksChanged(txtField, &QLineEdit::textEdited);
     chkDoubleTopBorder = check("chkDoubleTopBorder", "双线上边框");

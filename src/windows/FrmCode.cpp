@@ -3,6 +3,7 @@
 #include "Artwork.h"
 #include "PrintCommands.h"
 #include "controls/FlatButton.h"
+#include "controls/KeyRule.h"
 #include "platform/Twips.h"
 #include "platform/Dialogs.h"
 #include "platform/GuardedCall.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QRegularExpressionValidator>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
@@ -87,12 +87,10 @@ FrmCode::FrmCode(QWidget* parent) : QDialog(parent)
     List1->setGeometry(px(120), px(1200), px(1800), px(2280));
     Label2 = makeLabel(this, "Label2", QStringLiteral("区号"), 120, 3600, 780);
     TxtPost = makeBox(this, "TxtPost", 960, 3600, 960);
-    TxtPost->setMaxLength(4);
-    TxtPost->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), TxtPost));
+    KeyRule::digits(TxtPost, 4);
     Label3 = makeLabel(this, "Label3", QStringLiteral("邮政编码"), 120, 4020, 840);
     TxtCode = makeBox(this, "TxtCode", 960, 4020, 960);
-    TxtCode->setMaxLength(6);
-    TxtCode->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), TxtCode));
+    KeyRule::digits(TxtCode, 6);
     ctBtnFind = makeButton(this, "ctBtnFind", QStringLiteral("查找"), 120, 4560, 1800);
 
     ListView1 = new QTableView(this);

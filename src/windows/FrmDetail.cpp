@@ -5,6 +5,7 @@
 #include "ModalWindows.h"
 #include "PrintCommands.h"
 #include "controls/FlatButton.h"
+#include "controls/KeyRule.h"
 #include "platform/Twips.h"
 #include "platform/Dialogs.h"
 #include "platform/GuardedCall.h"
@@ -23,11 +24,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QTabBar>
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 using Twips::px;
@@ -50,6 +51,8 @@ QLineEdit* makeBox(QWidget* parent, const char* name, int left, int top, int wid
     auto* box = new QLineEdit(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setGeometry(px(left), px(top), px(width), px(BoxHeight));
+    // No length limit: a stored text is shown, saved and printed whole.
+    box->setMaxLength(std::numeric_limits<int>::max());
     return box;
 }
 
@@ -70,12 +73,11 @@ FlatButton* makeButton(QWidget* parent, const char* name, const QString& caption
     return b;
 }
 
+// The box holds any text the program puts in, whole; only typing and paste keep to the digits
+// and their count.
 void setDigits(QLineEdit* box, int maxLength)
 {
-    const QString pattern = maxLength > 0 ? QStringLiteral("[0-9]{0,%1}").arg(maxLength) : QStringLiteral("[0-9]*");
-    box->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), box));
-    if (maxLength > 0)
-        box->setMaxLength(maxLength);
+    KeyRule::digits(box, maxLength);
 }
 } // namespace
 
@@ -191,6 +193,7 @@ void FrmDetail::buildAdditional()
     ctComboinside->setInsertPolicy(QComboBox::NoInsert);
     ctComboinside->setGeometry(px(1080), px(rowTop[0]) - 1, px(1260), px(BoxHeight) + 2);
     ctComboinside->lineEdit()->installEventFilter(this);
+    ctComboinside->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     Labpost = makeLabel(f, "Labpost", QStringLiteral("交寄人"), 2370, rowTop[0], 600);
     Txtpost = makeBox(f, "Txtpost", 3000, rowTop[0], 1500);
 
@@ -366,6 +369,19 @@ bool FrmDetail::SaveRecord()
                                     QStringLiteral("提示"));
         TxtPostcode->setFocus();
         return false;
+    }
+    // A box full to its limit may have cut the text: nothing is saved cut.
+    for (QLineEdit* box : {TxtPostcode, TxtAddr, TxtCompany, TxtPeople, TxtHeadship, TxtTel, TxtCity}) {
+        if (box->text().size() >= box->maxLength()) {
+            QString caption = box->objectName();
+            for (const QLabel* l : box->parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+                if (l->buddy() == box)
+                    caption = l->text();
+            Dialogs::instance().message(this, QStringLiteral("“%1”的内容太长，无法完整保存，没有保存。").arg(caption),
+                                        MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("提示"));
+            box->setFocus();
+            return false;
+        }
     }
     ModMain& mm = ModMain::get();
     const AddressFields fields = shownFields();

@@ -2,6 +2,7 @@
 
 #include "Artwork.h"
 #include "controls/FlatButton.h"
+#include "controls/KeyRule.h"
 #include "platform/Twips.h"
 #include "platform/GuardedCall.h"
 #include "platform/Dialogs.h"
@@ -14,9 +15,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 using Twips::px;
@@ -90,9 +91,10 @@ FrmOption::FrmOption(QWidget* parent) : QDialog(parent)
         label->setBuddy(box);
         *targets[i] = box;
     }
-    TxtPostcode->setMaxLength(6);
-    TxtPostcode->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), TxtPostcode));
+    // Stored texts show whole; typing and paste keep to six digits in the code.
+    for (QLineEdit* box : {TxtAddr, TxtCompany, TxtSender, TxtPostcode, TxtTel, TxtCarrier})
+        box->setMaxLength(std::numeric_limits<int>::max());
+    KeyRule::digits(TxtPostcode, 6);
 
     ctBtnEdit = makeButton(this, "ctBtnEdit", QStringLiteral("修改"), FrameTop + 300);
     ctBtnOK = makeButton(this, "ctBtnOK", QStringLiteral("确定"), FrameTop + 840);

@@ -111,3 +111,26 @@ TEST(ProfileFile, ManyKeysInOneWriteLeaveTheFileAsOneByOne)
     EXPECT_FALSE(ProfileFile::writeStrings({{"Font", "0-0", "a"}, {"Font", "a=b", "c"}}, kept));
     EXPECT_EQ(readAll(kept), before);
 }
+
+// Many keys in one read give what one read per key gives, and say which keys the file has.
+TEST(ProfileFile, ManyKeysInOneReadMatchOneReadPerKey)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.snf");
+    writeAll(path, AnsiCodec::fromUnicode(QString::fromUtf8("[Other]\r\n0-0=elsewhere\r\n[ FONT ]\r\n0-0 = 宋体 \r\n"
+                                                           "0-1='12'\r\nA-b=x\r\n0-0=second\r\n0-2=\r\n"
+                                                           "; 0-3=comment\r\n0-4=")
+                                         + QString(300, QLatin1Char('9'))
+                                         + QStringLiteral("\r\n[Next]\r\n0-5=later\r\n")));
+    const QStringList keys = {"0-0", "0-1", "a-B", "0-2", "0-3", "0-4", "0-5"};
+    QList<bool> found;
+    const auto many = ProfileFile::getStrings("font", keys, path, 128, &found);
+    ASSERT_TRUE(many);
+    for (int i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(many->at(i), ProfileFile::getString("font", keys[i], "", path)) << keys[i].toStdString();
+    EXPECT_EQ(found, (QList<bool>{true, true, true, true, false, true, false}));
+    EXPECT_EQ(many->at(0), QString::fromUtf8("宋体"));
+    EXPECT_EQ(many->at(5).size(), 127);
+    EXPECT_FALSE(ProfileFile::getStrings("missing", keys, path));
+    EXPECT_FALSE(ProfileFile::getStrings("font", keys, dir.filePath("none.snf")));
+}

@@ -12,6 +12,7 @@
 #include "shell/SenderStore.h"
 
 #include "platform/Dialogs.h"
+#include "platform/ProfileFile.h"
 
 namespace {
 
@@ -299,4 +300,43 @@ TEST_F(Engine, OtherOrientationSettingKeepsPaperAndNoRightEdge)
     EXPECT_NEAR(item("f5")->y, static_cast<float>((25 + 2) * TwipsPerMm), 0.01);
 }
 
+} // namespace
+
+namespace {
+// A layout value no envelope can hold stops the job before it starts: nothing printed, nothing
+// logged, the field named. The same value in a field that does not print is no hindrance.
+TEST_F(Engine, AFieldNoEnvelopeCanHoldIsNotPrintedAsSuccess)
+{
+    const struct {
+        const char* key;
+        const char* value;
+        bool printed;
+    } cases[] = {
+        {"1-4", "1000000000", false}, {"1-4", "-325", false}, {"0-5", "700", false},
+        {"2-1", "0", false},          {"2-1", "99999", false}, {"1-11", "400", false},
+        {"1-4", "-324", true},        {"2-1", "200", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        const QString file = folder.file(QStringLiteral("ini/C5.ini"));
+        folder.write(QStringLiteral("ini/C5.ini"), standardLayout(true));
+        ASSERT_TRUE(ProfileFile::writeString("Font", c.key, c.value, file));
+        job(2, 1, 1);
+        const int begins = printer.backend->begins;
+        const int logged = historyRows();
+        const int messages = folder.dialogs().messageCount();
+        EXPECT_EQ(printAndLog(), c.printed);
+        EXPECT_EQ(printer.backend->begins - begins, c.printed ? 1 : 0);
+        EXPECT_EQ(historyRows() - logged, c.printed ? 1 : 0);
+        if (!c.printed) {
+            ASSERT_EQ(folder.dialogs().messageCount(), messages + 1);
+            const char* field = c.key[0] == '2' ? "收信人姓名" : c.key[0] == '1' ? "收信人地址" : "收信人单位";
+            EXPECT_TRUE(folder.dialogs().lastMessage()->text.contains(QString::fromUtf8(field)))
+                << qPrintable(folder.dialogs().lastMessage()->text);
+        }
+        // Not printed: the field does not hinder the job.
+        ASSERT_TRUE(ProfileFile::writeString("Font", QStringLiteral("%1-7").arg(QLatin1Char(c.key[0])), "0", file));
+        EXPECT_TRUE(printAndLog());
+    }
+}
 } // namespace

@@ -268,3 +268,33 @@ TEST_F(PrintDlg, TextFromOtherSourcesKeepsTheKeyRule)
 }
 
 } // namespace
+
+namespace {
+
+// Pasted offsets keep to the typed-key rule and must be a number; what is refused leaves the
+// layout file as it was.
+TEST_F(PrintDlg, BadPastedOffsetsAreRefused)
+{
+    const QByteArray layout = folder.read(QStringLiteral("ini/C5.ini"));
+    FrmPrintDLG dlg;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const QString nines(20, QLatin1Char('9'));
+    for (QLineEdit* box : {dlg.TxtLeft, dlg.TxtTop}) {
+        const QString before = box->text();
+        for (const QString& p : {QStringLiteral("abc"), QStringLiteral("1e9"), QStringLiteral("--3"),
+                                 QStringLiteral("12.5.6"), QStringLiteral("-"), QStringLiteral("１２"), nines}) {
+            SCOPED_TRACE(box->objectName().toStdString() + " " + p.toStdString());
+            QGuiApplication::clipboard()->setText(p);
+            QTest::mouseClick(box, Qt::LeftButton);
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(box->text(), before);
+        }
+    }
+    QTest::mouseClick(dlg.ctBtnOK, Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(folder.read(QStringLiteral("ini/C5.ini")), layout);
+}
+
+} // namespace

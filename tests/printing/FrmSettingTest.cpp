@@ -6,6 +6,7 @@
 
 #include "printing/AppPrinter.h"
 #include "printing/FrmSetting.h"
+#include "printing/LayoutLimits.h"
 #include "printing/ModPreviewPrint.h"
 
 #include "controls/FlatButton.h"
@@ -18,6 +19,8 @@
 #include "shell/SenderStore.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -577,3 +580,201 @@ TEST(SettingInPrint, TheRecipientMovedTenMillimetresPrintsTenMillimetresFurtherR
     }
     AppPrinter::setBackend(nullptr);
 }
+
+// ---------------------------------------------------------------- values an envelope can hold
+
+namespace {
+
+// The window shown, driven with the mouse and keys.
+class SettingByHand : public Setting {
+protected:
+    void show(int kind)
+    {
+        open(kind);
+        dlg->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    }
+    void click(QWidget* w)
+    {
+        ASSERT_TRUE(w->isVisible() && w->isEnabled()) << qPrintable(w->objectName());
+        QTest::mouseClick(w, Qt::LeftButton);
+    }
+    void chooseRow(int row)
+    {
+        QListWidgetItem* item = dlg->List1->item(row);
+        dlg->List1->scrollToItem(item);
+        QTest::mouseClick(dlg->List1->viewport(), Qt::LeftButton, {}, dlg->List1->visualItemRect(item).center());
+        ASSERT_EQ(dlg->List1->currentRow(), row);
+    }
+    void typeInto(QLineEdit* box, const QString& keys)
+    {
+        ASSERT_TRUE(box->isVisible() && box->isEnabled()) << qPrintable(box->objectName());
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        if (keys.isEmpty())
+            QTest::keyClick(box, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(box, keys);
+    }
+    QLineEdit* boxNamed(const char* name) { return dlg->findChild<QLineEdit*>(QString::fromLatin1(name)); }
+};
+
+TEST_F(SettingByHand, OkRefusesWhatNoEnvelopeCanHoldNamingTheFieldAndStaysOpen)
+{
+    const struct {
+        int kind;
+        int row;
+        const char* box;
+        const char* keys;
+        const char* named; // in the message, after the field's name
+    } cases[] = {
+        {C5, 1, "TxtLeft", "-1000000000", "左边距"},
+        {C5, 1, "TxtLeft", "-325", "左边距"},
+        {C5, 0, "TxtTop", "649", "上边距"},
+        {C5, 0, "TxtTop", "", "上边距"},
+        {C5, 0, "TxtLeft", "--3", "左边距"},
+        {C5, 0, "TxtLeft", "-", "左边距"},
+        {C5, 2, "TxtNameSpace", "325", "姓名字间距"},
+        {C5, 4, "TxtCodeSpace", "1.2-3", "邮编字间距"},
+        {C5, 1, "TxtZhehangLenght", "400", "折行长度"},
+        {Ems, 16, "TxtPriceSpace", "400", "保价字间距"},
+    };
+    const QByteArray option = folder.read(QStringLiteral("option.ini"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.keys);
+        const QByteArray layout = folder.read(layoutFile(c.kind));
+        show(c.kind);
+        chooseRow(c.row);
+        const QString field = dlg->List1->item(c.row)->text();
+        if (!dlg->ChkPrint->isChecked())
+            click(dlg->ChkPrint);
+        typeInto(boxNamed(c.box), QString::fromLatin1(c.keys));
+        chooseRow(c.row == 0 ? 3 : 0); // the error is found on any row
+        const int before = folder.dialogs().messageCount();
+        click(dlg->ctBtnOK);
+        ASSERT_EQ(folder.dialogs().messageCount(), before + 1);
+        const QString text = folder.dialogs().lastMessage()->text;
+        EXPECT_TRUE(text.contains(QStringLiteral("“%1”").arg(field)) && text.contains(QString::fromUtf8(c.named)))
+            << qPrintable(text);
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(dlg->result(), 0);
+        EXPECT_EQ(dlg->List1->currentRow(), c.row); // the row to mend is shown
+        EXPECT_EQ(folder.read(layoutFile(c.kind)), layout);
+        EXPECT_EQ(folder.read(QStringLiteral("option.ini")), option);
+        dlg.reset();
+    }
+
+    // At the edge of the paper, and a value mended after the refusal, are saved.
+    show(C5);
+    chooseRow(1);
+    typeInto(dlg->TxtLeft, QStringLiteral("-1000"));
+    click(dlg->ctBtnOK);
+    typeInto(dlg->TxtLeft, QStringLiteral("-324.1"));
+    chooseRow(0);
+    typeInto(dlg->TxtTop, QStringLiteral("648.2"));
+    click(dlg->ctBtnOK);
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(cellOf(layoutFile(C5), 1, Fld::FldLeft), QStringLiteral("-324.1"));
+    EXPECT_EQ(cellOf(layoutFile(C5), 0, Fld::FldTop), QStringLiteral("648.2"));
+}
+
+TEST_F(SettingByHand, BadPastesAreRefusedAndOkLeavesTheFilesAsTheyWere)
+{
+    const QString nines(20, QLatin1Char('9'));
+    const QStringList pastes = {QStringLiteral("abc"), QStringLiteral("1e9"), QStringLiteral("--3"),
+                                QStringLiteral("12.5.6"), QStringLiteral("-"), QStringLiteral("１２"), nines};
+    const struct {
+        int row;
+        const char* box;
+    } boxes[] = {{0, "TxtLeft"}, {0, "TxtTop"}, {0, "TxtZhehangLenght"}, {2, "TxtNameSpace"}, {4, "TxtCodeSpace"},
+                 {16, "TxtPriceSpace"}};
+    const QByteArray option = folder.read(QStringLiteral("option.ini"));
+    const QByteArray layout = folder.read(layoutFile(Ems));
+    show(Ems);
+    for (const auto& b : boxes) {
+        chooseRow(b.row);
+        QLineEdit* box = boxNamed(b.box);
+        ASSERT_TRUE(box->isEnabled()) << b.box;
+        const QString shownBefore = box->text();
+        for (const QString& p : pastes) {
+            SCOPED_TRACE(std::string(b.box) + " " + p.toStdString());
+            QGuiApplication::clipboard()->setText(p);
+            QTest::mouseClick(box, Qt::LeftButton);
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(box->text(), shownBefore);
+        }
+    }
+    click(dlg->ctBtnOK);
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(folder.dialogs().messageCount(), 0);
+    EXPECT_EQ(folder.read(layoutFile(Ems)), layout);
+    EXPECT_EQ(folder.read(QStringLiteral("option.ini")), option);
+}
+
+TEST_F(Setting, TheShippedLayoutsFitTheirEnvelopes)
+{
+    for (const char* f : {"ini/C4.ini", "ini/ZL.ini", "ini/DL.ini", "ini/B6.ini"})
+        ASSERT_TRUE(folder.copyFromBuild(QString::fromLatin1(f))) << f;
+    for (int kind = 0; kind <= 5; ++kind)
+        EXPECT_EQ(LayoutLimits::LayoutProblem(FieldLayout::load(kind), kind, true), QString()) << kind;
+}
+
+TEST_F(Setting, AnImportNoEnvelopeCanHoldIsRefusedBeforeAnythingChanges)
+{
+    const QByteArray shipped = folder.read(layoutFile(C5));
+    const auto with = [&](const char* key, const char* value) {
+        folder.write(QStringLiteral("x.snf"), shipped);
+        EXPECT_TRUE(ProfileFile::writeString("Font", key, value, folder.file(QStringLiteral("x.snf"))));
+        return folder.read(QStringLiteral("x.snf"));
+    };
+    // A valid layout padded with comment lines to a size.
+    const auto padded = [&](qint64 size) {
+        QByteArray out = shipped;
+        const QByteArray line = "; " + QByteArray(1000, 'x') + "\r\n";
+        while (out.size() + line.size() <= size)
+            out += line;
+        return out + QByteArray(size - out.size(), ';');
+    };
+    const struct {
+        const char* what;
+        QByteArray file;
+        const char* said; // "" when imported
+    } cases[] = {
+        {"a left a billion millimetres out", with("1-4", "-1000000000"), "左边距"},
+        {"a top below the paper", with("0-5", "1000000000"), "上边距"},
+        {"a font size of 0", with("0-1", "0"), "字体大小"},
+        {"a font size of 99999", with("2-1", "99999"), "字体大小"},
+        {"a lone minus as a position", with("3-5", "-"), "上边距"},
+        {"no key of the kind", "[Font]\r\n99-0=x\r\nabc=1\r\n", "[Font]"},
+        {"over a mebibyte", padded(1024 * 1024 + 1), "1 MB"},
+        {"a mebibyte", padded(1024 * 1024), ""},
+    };
+    const QByteArray option = folder.read(QStringLiteral("option.ini"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write(QStringLiteral("in.snf"), c.file);
+        open(C5);
+        type(dlg->TxtLeft, QStringLiteral("55")); // unsaved: stays unless imported over
+        const FieldLayout before = dlg->EditLayout();
+        const int messages = folder.dialogs().messageCount();
+        folder.dialogs().fileAnswers << folder.file(QStringLiteral("in.snf"));
+        emit dlg->cmdIniIn->Click();
+        if (*c.said) {
+            ASSERT_EQ(folder.dialogs().messageCount(), messages + 1);
+            EXPECT_TRUE(folder.dialogs().lastMessage()->text.contains(QString::fromUtf8(c.said)))
+                << qPrintable(folder.dialogs().lastMessage()->text);
+            for (int f = 0; f < before.fieldCount(); ++f)
+                for (int p = 0; p < Fld::PropertyCount; ++p)
+                    EXPECT_EQ(dlg->EditLayout().at(f, p), before.at(f, p)) << f << "-" << p;
+            EXPECT_EQ(dlg->TxtLeft->text(), QStringLiteral("55"));
+        } else {
+            EXPECT_EQ(folder.dialogs().messageCount(), messages);
+            EXPECT_EQ(dlg->EditLayout().at(0, Fld::FldLeft), cellOf(QStringLiteral("in.snf"), 0, Fld::FldLeft));
+        }
+        EXPECT_EQ(folder.read(layoutFile(C5)), shipped);
+        EXPECT_EQ(folder.read(QStringLiteral("option.ini")), option);
+    }
+}
+
+} // namespace

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
@@ -755,6 +756,154 @@ TEST_F(MainWindowEditorTest, AddressAddedInTheEditorShowsInTheList)
     ASSERT_EQ(w->listModel()->rowCount(), 3);
     EXPECT_EQ(w->listModel()->text(2, AddressListModel::Name), QStringLiteral("王六"));
     EXPECT_TRUE(folder.dialogs().shown.isEmpty());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- texts kept whole
+
+namespace {
+
+void press(QWidget* w)
+{
+    ASSERT_TRUE(w->isVisible() && w->isEnabled()) << qPrintable(w->objectName());
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+// Replaces what a box holds, as a user does.
+void retype(QLineEdit* box, const QString& keys)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, keys);
+}
+
+void paste(QLineEdit* box, const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
+TEST_F(EditorTest, StoredTextsLongerThanATypingLimitOpenSaveAndPrintWhole)
+{
+    const QString road(40000, QChar(u'路'));
+    const struct {
+        const char* what;
+        int column; // of Row
+        QString text;
+    } cases[] = {
+        {"a seven-digit code", 4, QStringLiteral("1000201")},
+        {"a code with letters and a space", 4, QStringLiteral("SW1A 1AA")},
+        {"a code with spaces around it", 4, QStringLiteral(" 100080 ")},
+        {"an address of 40,000 characters", 5, road},
+        {"a company past the usual limit", 0, QString(32767, QChar(u'公')) + QStringLiteral("司")},
+        {"a name", 1, road},
+        {"a headship", 2, road},
+        {"a city", 6, road},
+    };
+    ModMain::get().CurrentKind = 0; // the city is in use on EMS envelopes
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Row stored = kZhang;
+        stored[c.column] = c.text;
+        const qint64 id = insert(stored);
+        auto steps = std::make_shared<RecordingSteps>();
+        PrintCommands::setSteps(steps);
+        PrintRows previewed;
+        ModalWindows::setRunner([&](const QString&, QWidget*) { previewed = ModMain::get().PrintJob; });
+
+        auto w = open(FrmDetail::Mode::View, id);
+        QLineEdit* boxes[7] = {w->TxtCompany, w->TxtPeople, w->TxtHeadship, w->TxtTel, w->TxtPostcode, w->TxtAddr, w->TxtCity};
+        EXPECT_EQ(boxes[c.column]->text(), c.text);
+        press(w->ctButtonEdit);
+        retype(w->TxtTel, QStringLiteral("021-9"));
+        press(w->ctButtonSave);
+        Row saved = stored;
+        saved[3] = QStringLiteral("021-9");
+        EXPECT_EQ(rows(), QList<Row> {saved});
+
+        press(w->ctButtonPrint);
+        const QStringList job = QStringList(saved) << QString() << QString();
+        EXPECT_EQ(steps->job, PrintRows {job});
+        press(w->CmdPreview);
+        EXPECT_EQ(previewed, PrintRows {job});
+        EXPECT_TRUE(folder.dialogs().shown.isEmpty());
+        w.reset();
+        db->exec(QStringLiteral("DELETE FROM post"));
+    }
+
+    // A paste of 100,000 characters is kept whole too.
+    auto w = open(FrmDetail::Mode::Add);
+    const QString pasted(100000, QChar(u'长'));
+    retype(w->TxtPostcode, QStringLiteral("100000"));
+    paste(w->TxtAddr, pasted);
+    EXPECT_EQ(w->TxtAddr->text(), pasted);
+    press(w->ctButtonSave);
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows()[0][5], pasted);
+}
+
+TEST_F(EditorTest, DigitBoxesRefuseBadPastesAndTheBookStaysAsItWas)
+{
+    ModMain::get().CurrentKind = 0;
+    const qint64 id = insert(kZhang);
+    auto w = open(FrmDetail::Mode::Edit, id);
+    const QString nines(20, QLatin1Char('9'));
+    const QStringList pastes = {QStringLiteral("abc"), QStringLiteral("1e9"), QStringLiteral("--3"),
+                                QStringLiteral("12.5.6"), QStringLiteral("-"), QStringLiteral("１２"), nines};
+    w->TxtGoodsnum1->setText(QStringLiteral("2"));
+    w->TDBTxtprice->setText(QStringLiteral("520"));
+    const struct {
+        QLineEdit* box;
+        int page;
+        bool ninesFit; // a quantity has no limit
+    } boxes[] = {{w->TxtPostcode, 0, false}, {w->TxtGoodsnum1, 1, true}, {w->TDBTxtprice, 1, false}};
+    for (const auto& b : boxes) {
+        w->showTab(b.page);
+        const QString before = b.box->text();
+        for (const QString& p : pastes) {
+            if (p == nines && b.ninesFit)
+                continue;
+            SCOPED_TRACE(b.box->objectName().toStdString() + " " + p.toStdString());
+            QTest::mouseClick(b.box, Qt::LeftButton);
+            QTest::keyClick(b.box, Qt::Key_A, Qt::ControlModifier);
+            QGuiApplication::clipboard()->setText(p);
+            QTest::keyClick(b.box, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(b.box->text(), before);
+        }
+    }
+    w->showTab(0);
+    press(w->ctButtonSave);
+    EXPECT_EQ(rows(), QList<Row> {kZhang});
+    // Digits that fit still paste.
+    paste(w->TxtPostcode, QStringLiteral("1"));
+    EXPECT_EQ(w->TxtPostcode->text(), QStringLiteral("100000")); // locked after the save
+    press(w->ctButtonEdit);
+    QTest::keyClick(w->TxtPostcode, Qt::Key_End);
+    QTest::keyClick(w->TxtPostcode, Qt::Key_Backspace);
+    paste(w->TxtPostcode, QStringLiteral("7"));
+    EXPECT_EQ(w->TxtPostcode->text(), QStringLiteral("100007"));
+}
+
+TEST_F(EditorTest, TheCodeLookupsBoxesRefuseBadPastes)
+{
+    FrmCode code;
+    code.show();
+    const struct {
+        QLineEdit* box;
+        const char* good;
+    } boxes[] = {{code.TxtPost, "0755"}, {code.TxtCode, "518057"}};
+    for (const auto& b : boxes) {
+        for (const char* bad : {"abc", "１２", "01234567", "5 1"}) {
+            SCOPED_TRACE(b.box->objectName().toStdString() + " " + bad);
+            b.box->clear();
+            paste(b.box, QString::fromUtf8(bad));
+            EXPECT_EQ(b.box->text(), QString());
+        }
+        paste(b.box, QString::fromLatin1(b.good));
+        EXPECT_EQ(b.box->text(), QString::fromLatin1(b.good));
+    }
 }
 
 } // namespace

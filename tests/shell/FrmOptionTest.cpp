@@ -8,6 +8,8 @@
 #include "shell/SenderStore.h"
 #include "windows/FrmOption.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -309,6 +311,41 @@ TEST_F(SenderWindowTest, EveryOpeningShowsTheBoxesFromTheirStart)
         w.exec();
         EXPECT_TRUE(seen);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A stored code longer than the six digits one may type shows and saves whole; a pasted text
+// that is not six digits at most is refused, and OK writes the row as it was.
+TEST_F(SenderWindowTest, TheCodeKeepsItsStoredTextAndRefusesBadPastes)
+{
+    SenderDetails s = sample();
+    s.postcode = QStringLiteral("SW1A 1AA");
+    s.addr = QString(40000, QChar(u'路'));
+    storeSender(s);
+    FrmOption w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.TxtPostcode->text(), s.postcode);
+    EXPECT_EQ(w.TxtAddr->text(), s.addr);
+    ASSERT_TRUE(w.ctBtnEdit->isEnabled());
+    QTest::mouseClick(w.ctBtnEdit, Qt::LeftButton);
+    const QString nines(20, QLatin1Char('9'));
+    for (const QString& p : {QStringLiteral("abc"), QStringLiteral("1e9"), QStringLiteral("-"), QStringLiteral("１２"),
+                             QStringLiteral("1234567"), nines}) {
+        SCOPED_TRACE(p.toStdString());
+        QGuiApplication::clipboard()->setText(p);
+        QTest::mouseClick(w.TxtPostcode, Qt::LeftButton);
+        QTest::keyClick(w.TxtPostcode, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w.TxtPostcode, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(w.TxtPostcode->text(), s.postcode);
+    }
+    ASSERT_TRUE(w.ctBtnOK->isEnabled());
+    QTest::mouseClick(w.ctBtnOK, Qt::LeftButton);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_TRUE(same(stored(), s));
 }
 
 } // namespace

@@ -223,10 +223,7 @@ void FrmPrinted::Reset()
 
 bool FrmPrinted::PrintList()
 {
-    AppPrinter& printer = AppPrinter::instance();
-    QPageLayout layout = printer.pageLayout();
-    layout.setOrientation(QPageLayout::Landscape);
-    printer.setPageLayout(layout);
+    // Landscape on the printer's own paper (modListPrint); the envelopes' set-up stays.
     QList<int> widths;
     for (int c = 0; c < m_model->columnCount(); ++c)
         widths << ListView1->columnWidth(c);

@@ -773,25 +773,32 @@ void frmmain::cmdRefresh()
 void frmmain::cmdHelp()
 {
     const QString page = AppPaths::file(QStringLiteral("help/index.html"));
-    if (!QFileInfo::exists(page) || !Launcher::instance().openUrl(page))
+    const auto failed = [this, page] {
         Dialogs::instance().message(this, QStringLiteral("无法打开帮助文件：%1").arg(QDir::toNativeSeparators(page)),
                                     MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("提示"));
+    };
+    if (!QFileInfo::exists(page))
+        failed();
+    else
+        Launcher::instance().open(page, this, failed);
 }
 
 void frmmain::cmdWeb()
 {
     const QString url = QString::fromUtf8(BuildInfo::ContactWeb);
-    if (!Launcher::instance().openUrl(url))
+    Launcher::instance().open(url, this, [this, url] {
         Dialogs::instance().message(this, QStringLiteral("无法打开网页：%1").arg(url),
                                     MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("提示"));
+    });
 }
 
 void frmmain::cmdMail()
 {
     const QString url = QStringLiteral("mailto:") + QString::fromUtf8(BuildInfo::ContactMail);
-    if (!Launcher::instance().openUrl(url))
+    Launcher::instance().open(url, this, [this, url] {
         Dialogs::instance().message(this, QStringLiteral("无法新建邮件：%1").arg(url),
                                     MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("提示"));
+    });
 }
 
 void frmmain::cmdUpdate()

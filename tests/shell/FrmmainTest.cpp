@@ -389,6 +389,55 @@ TEST_F(MainWindowTest, ShellCommandsGoThroughTheLauncherAndReportFailures)
     EXPECT_EQ(folder.dialogs().shown[1].title, QStringLiteral("提示"));
 }
 
+// The desktop's opener starts at once and reports only when it ends whether a handler took the
+// page: a stand-in xdg-open that ends with the case's code.
+TEST_F(MainWindowTest, HelpWebAndMailReportADesktopWithoutAHandler)
+{
+    makeBook({});
+    auto w = load();
+    folder.write(QStringLiteral("help/index.html"), "<html></html>");
+    const QString bin = folder.file(QStringLiteral("fakebin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    struct PathGuard {
+        QByteArray old = qgetenv("PATH");
+        ~PathGuard() { qputenv("PATH", old); }
+    } path;
+    qputenv("PATH", QFile::encodeName(bin) + ':' + path.old);
+    Launcher::setInstance(std::make_shared<QtLauncher>());
+    const struct {
+        const char* what;
+        int exitCode;
+        std::function<void()> run;
+        QString message; // "" none
+    } cases[] = {
+        {"help, no handler", 3, [&] { w->menuItem(QStringLiteral("HelpMenu"), 0)->trigger(); }, QStringLiteral("无法打开帮助文件")},
+        {"mail, no handler", 4, [&] { w->ovkToolbar1_ButtonClick(21, QStringLiteral("mail")); }, QStringLiteral("无法新建邮件")},
+        {"web, no handler", 4, [&] { w->menuItem(QStringLiteral("HelpMenu"), 2)->trigger(); }, QStringLiteral("无法打开网页")},
+        {"help opened", 0, [&] { w->menuItem(QStringLiteral("HelpMenu"), 0)->trigger(); }, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString script = bin + QStringLiteral("/xdg-open");
+        QFile::remove(script);
+        const QString ran = folder.file(QStringLiteral("ran"));
+        QFile::remove(ran);
+        folder.write(QStringLiteral("fakebin/xdg-open"),
+                     QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\nexit %2\n").arg(ran).arg(c.exitCode).toUtf8());
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        folder.dialogs().shown.clear();
+        c.run();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ran), 5000);
+        if (c.message.isEmpty()) {
+            QTest::qWait(300);
+            EXPECT_EQ(folder.dialogs().messageCount(), 0);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(folder.dialogs().messageCount(), 1, 5000);
+            EXPECT_TRUE(folder.dialogs().shown[0].text.startsWith(c.message)) << qPrintable(folder.dialogs().shown[0].text);
+            EXPECT_EQ(folder.dialogs().shown[0].title, QStringLiteral("提示"));
+        }
+    }
+}
+
 TEST_F(MainWindowTest, ExitFromToolbarMenuOrTrayUnloads)
 {
     struct Case {

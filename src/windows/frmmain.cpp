@@ -889,6 +889,12 @@ void frmmain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     fitColumns();
+    // The arrow keys at start move in the list, not through the envelope kinds; the kind box
+    // keeps its place in the Tab order.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        ListView1->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void frmmain::fitColumns()

@@ -168,6 +168,24 @@ TEST_F(MainWindowTest, PrintstateKeySelectsTheKindOnlyForZeroToFive)
     }
 }
 
+// At start the arrow keys move in the list; they do not change the envelope kind unnoticed.
+TEST_F(MainWindowTest, AtStartTheListHasTheFocus)
+{
+    makeBook({{"甲公司", "张三", "北京"}, {"乙公司", "李四", "上海"}, {"丙公司", "王五", "广州"}});
+    auto w = load();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    EXPECT_EQ(QApplication::focusWidget(), w->listView());
+    const QString kind = w->envelopeBox()->currentText();
+    const int kindNumber = ModMain::get().CurrentKind;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(w->envelopeBox()->currentText(), kind);
+    EXPECT_EQ(ModMain::get().CurrentKind, kindNumber);
+    EXPECT_GE(w->listView()->currentIndex().row(), 1);
+}
+
 TEST_F(MainWindowTest, BoxTextSetsTheKindAndOtherTextKeepsIt)
 {
     makeBook({});

@@ -23,7 +23,7 @@
 #include "shell/ModMain.h"
 #include "shell/modFunction.h"
 
-#include "BuildInfo.h"
+#include "Contacts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,6 +49,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSvgRenderer>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -785,7 +786,12 @@ void frmmain::cmdHelp()
 
 void frmmain::cmdWeb()
 {
-    const QString url = QString::fromUtf8(BuildInfo::ContactWeb);
+    const QString url = Contacts::current().web.trimmed();
+    if (url.isEmpty()) {
+        Dialogs::instance().message(this, QStringLiteral("本程序没有设置网站地址。"),
+                                    MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("提示"));
+        return;
+    }
     Launcher::instance().open(url, this, [this, url] {
         Dialogs::instance().message(this, QStringLiteral("无法打开网页：%1").arg(url),
                                     MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("提示"));
@@ -794,7 +800,13 @@ void frmmain::cmdWeb()
 
 void frmmain::cmdMail()
 {
-    const QString url = QStringLiteral("mailto:") + QString::fromUtf8(BuildInfo::ContactMail);
+    const QString mail = Contacts::current().mail.trimmed();
+    if (mail.isEmpty()) {
+        Dialogs::instance().message(this, QStringLiteral("本程序没有设置邮件地址。"),
+                                    MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("提示"));
+        return;
+    }
+    const QString url = QStringLiteral("mailto:") + mail;
     Launcher::instance().open(url, this, [this, url] {
         Dialogs::instance().message(this, QStringLiteral("无法新建邮件：%1").arg(url),
                                     MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("提示"));
@@ -893,6 +905,12 @@ void frmmain::showEvent(QShowEvent* event)
     // keeps its place in the Tab order.
     if (!m_shownOnce) {
         m_shownOnce = true;
+        // The view makes its first row current when it gets the focus; that is no click, so
+        // the item commands keep their start-up state.
+        if (m_model->rowCount() > 0 && !ListView1->currentIndex().isValid()) {
+            const QSignalBlocker quiet(ListView1->selectionModel());
+            ListView1->selectionModel()->setCurrentIndex(m_model->index(0, 0), QItemSelectionModel::NoUpdate);
+        }
         ListView1->setFocus(Qt::OtherFocusReason);
     }
 }

@@ -12,6 +12,7 @@
 #include "windows/ModalWindows.h"
 #include "windows/PrintCommands.h"
 #include "windows/frmmain.h"
+#include "windows/Contacts.h"
 #include "toolbar/ovkToolbar.h"
 #include "controls/cIconMenu.h"
 
@@ -381,6 +382,8 @@ TEST_F(MainWindowTest, ShellCommandsGoThroughTheLauncherAndReportFailures)
     auto w = load();
     folder.write(QStringLiteral("help/index.html"), "<html></html>");
     RecordingLauncher& launcher = folder.launcher();
+    const Contacts saved = Contacts::current();
+    Contacts::current() = {QStringLiteral("https://post.cn/"), QStringLiteral("help@post.cn"), QString()};
 
     w->menuItem(QStringLiteral("HelpMenu"), 0)->trigger(); // 内容
     w->ovkToolbar1_ButtonClick(21, QStringLiteral("mail"));
@@ -405,6 +408,17 @@ TEST_F(MainWindowTest, ShellCommandsGoThroughTheLauncherAndReportFailures)
     EXPECT_TRUE(folder.dialogs().shown[0].text.startsWith(QStringLiteral("无法启动升级程序")));
     EXPECT_TRUE(folder.dialogs().shown[1].text.startsWith(QStringLiteral("无法打开帮助文件")));
     EXPECT_EQ(folder.dialogs().shown[1].title, QStringLiteral("提示"));
+
+    // A build without a web page or mail address says so and opens nothing.
+    Contacts::current() = {};
+    launcher.result = true;
+    w->ovkToolbar1_ButtonClick(21, QStringLiteral("mail"));
+    w->menuItem(QStringLiteral("HelpMenu"), 2)->trigger();
+    EXPECT_EQ(launcher.opened.size(), 4);
+    ASSERT_EQ(folder.dialogs().messageCount(), 4);
+    EXPECT_EQ(folder.dialogs().shown[2].text, QStringLiteral("本程序没有设置邮件地址。"));
+    EXPECT_EQ(folder.dialogs().shown[3].text, QStringLiteral("本程序没有设置网站地址。"));
+    Contacts::current() = saved;
 }
 
 // The desktop's opener starts at once and reports only when it ends whether a handler took the
@@ -422,6 +436,8 @@ TEST_F(MainWindowTest, HelpWebAndMailReportADesktopWithoutAHandler)
     } path;
     qputenv("PATH", QFile::encodeName(bin) + ':' + path.old);
     Launcher::setInstance(std::make_shared<QtLauncher>());
+    const Contacts saved = Contacts::current();
+    Contacts::current() = {QStringLiteral("https://post.cn/"), QStringLiteral("help@post.cn"), QString()};
     const struct {
         const char* what;
         int exitCode;
@@ -454,6 +470,7 @@ TEST_F(MainWindowTest, HelpWebAndMailReportADesktopWithoutAHandler)
             EXPECT_EQ(folder.dialogs().shown[0].title, QStringLiteral("提示"));
         }
     }
+    Contacts::current() = saved;
 }
 
 TEST_F(MainWindowTest, ExitFromToolbarMenuOrTrayUnloads)

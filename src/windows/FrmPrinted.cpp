@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -203,7 +204,10 @@ bool FrmPrinted::Search()
         const auto to = LegacyDate::parse(Calendar2->text().toString());
         if (!from || !to) {
             notice(this, QStringLiteral("请输入正确的日期。"));
-            (from ? Calendar2 : Calendar1)->setFocus();
+            // The typed text stays, selected, to be corrected rather than typed again.
+            Calendar* bad = from ? Calendar2 : Calendar1;
+            bad->setFocus();
+            bad->textBox()->selectAll();
             return false;
         }
         f.from = from->toString(QStringLiteral("yyyy-MM-dd"));

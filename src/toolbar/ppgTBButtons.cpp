@@ -1,4 +1,5 @@
 #include "ppgTBButtons.h"
+#include "ppgTBGeneral.h"
 
 #include "LegacyNumber.h"
 #include "basChooseColor.h"
@@ -60,9 +61,11 @@ ppgTBButtons::ppgTBButtons(QWidget* parent)
     }
     txtField[0]->setReadOnly(true);
     txtField[0]->setMaximumWidth(50);
-    for (int i : {4, 6})
+    for (int i : {4, 6}) {
         txtField[i]->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), txtField[i]));
+        AcceptDigitKeysOnly(txtField[i]);
+    }
     hsbIDX = new QScrollBar(Qt::Horizontal, this);
     hsbIDX->setObjectName(QStringLiteral("hsbIDX"));
     hsbIDX->setRange(1, 1);

@@ -1,16 +1,51 @@
 #include "ppgTBGeneral.h"
 
 #include "LegacyNumber.h"
+#include "basTovanIFceComp.h"
 #include "ovkToolbar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+
+namespace {
+class DigitKeys : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (text.isEmpty() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        const QChar c = text.at(0);
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('\b') || !c.isPrint())
+            return false;
+        Q_UNUSED(watched);
+        basTovanIFceComp::Beep();
+        return true;
+    }
+};
+}
+
+void AcceptDigitKeysOnly(QLineEdit* box)
+{
+    static const auto filterName = QStringLiteral("digitKeys");
+    auto* filter = box->findChild<DigitKeys*>(filterName, Qt::FindDirectChildrenOnly);
+    if (!filter) {
+        filter = new DigitKeys(box);
+        filter->setObjectName(filterName);
+    }
+    box->installEventFilter(filter);
+}
 
 ppgTBGeneral::ppgTBGeneral(QWidget* parent)
     : PropertyPage(QStringLiteral("通用"), parent)
@@ -43,6 +78,7 @@ ppgTBGeneral::ppgTBGeneral(QWidget* parent)
     txtField = new QLineEdit(this);
     txtField->setObjectName(QStringLiteral("txtField"));
     txtField->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), txtField));
+    AcceptDigitKeysOnly(txtField);
     selectAllOnEntry(txtField);
     marksChanged(txtField, &QLineEdit::textEdited);
     chkDoubleTopBorder = check("chkDoubleTopBorder", "双线上边框");

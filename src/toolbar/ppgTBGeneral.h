@@ -5,6 +5,11 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 
+// A number box of the toolbar's pages: the keys 0 to 9 and Backspace type, any other
+// character beeps and is dropped (editing and shortcut keys work as usual; what is pasted
+// passes the box's validator).
+void AcceptDigitKeysOnly(QLineEdit* box);
+
 // The toolbar's page "通用": the whole-toolbar properties, read from the first selected
 // toolbar and written to every selected one.
 class ppgTBGeneral : public PropertyPage {

@@ -22,8 +22,9 @@ std::optional<double> plus(std::optional<double> a, double b)
     return *a + b;
 }
 
-// Millimetres the EMS form's telephone label takes ahead of the recipient's telephone field.
-constexpr double TelLabelRoom = 9.5;
+// Millimetres ahead of the recipient's telephone field that its label on the EMS form and a
+// little air take.
+constexpr double TelLabelRoom = 10.5;
 // Between the name's last character and its title when the title moves up.
 constexpr double NameTitleGap = 1.0;
 // Points; a title is not drawn smaller than this.

@@ -93,7 +93,7 @@ TEST(FieldMap, EmsOrderAndPositions)
     EXPECT_TRUE(tick->bold);
 }
 
-// The EMS title and the form's telephone label, which ends 9.5 mm before the telephone field:
+// The EMS title and the form's telephone label, 9 mm before the telephone field, with 1.5 mm of air:
 // name at 128 mm (12 pt bold, pitch 4.6), title 10.5 pt, telephone at 175 mm.
 TEST(FieldMap, EmsTitleStopsBeforeTheTelephoneLabel)
 {
@@ -132,7 +132,7 @@ TEST(FieldMap, EmsTitleStopsBeforeTheTelephoneLabel)
         EXPECT_DOUBLE_EQ(name->size, 12);
         t.setFont(title->font, title->size, title->bold, title->italic);
         const double titleEnd = (title->x + t.textWidth(title->text)) / TwipsPerMm;
-        EXPECT_LE(titleEnd, 175 - 9.5 - 8 + 1e-3);
+        EXPECT_LE(titleEnd, 175 - 10.5 - 8 + 1e-3);
         t.setFont(name->font, name->size, name->bold, name->italic);
         EXPECT_GE(title->x, name->x + t.textWidth(name->text));
         const double atPitch = 120 + Graphemes(c.name).size() * 4.6;

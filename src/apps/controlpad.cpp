@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FontSubstitution.h"
 #include "platform/SafeFile.h"
+#include "platform/SavedPicture.h"
 #include "platform/UiLocale.h"
 #include "toolbar/ovkToolbar.h"
 #include "toolbar/ppgTBButtons.h"
@@ -28,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -49,11 +51,30 @@ public:
     {
         setMinimumSize(260, 120);
         connect(list, &orbxImageList::PropertyChanged, this, qOverload<>(&QWidget::update));
+        // Images added from a picture (the frames of an animated cursor, a PNG) are no saved
+        // property change of the list: the view looks for them itself.
+        auto* watch = new QTimer(this);
+        connect(watch, &QTimer::timeout, this, [this] {
+            if (shownState() != m_shown)
+                update();
+        });
+        watch->start(250);
     }
 
 protected:
+    // What the view shows: the count, the size and the keys.
+    QString shownState() const
+    {
+        QStringList keys;
+        for (int i = 1; i <= m_list->ImageCount(); ++i)
+            keys << m_list->ItemKey(i);
+        return QStringLiteral("%1 %2 %3|").arg(m_list->ImageCount()).arg(m_list->IconSizeX()).arg(m_list->IconSizeY())
+               + keys.join(QLatin1Char('|'));
+    }
+
     void paintEvent(QPaintEvent*) override
     {
+        m_shown = shownState();
         QPainter p(this);
         p.fillRect(rect(), palette().base());
         const int w = m_list->IconSizeX();
@@ -76,6 +97,7 @@ protected:
 
 private:
     orbxImageList* m_list;
+    QString m_shown;
 };
 
 // The download control has no face at run time: its design-time box and its properties.
@@ -330,18 +352,11 @@ private:
             toolbar->WriteProperties(bag);
         else if (auto* download = qobject_cast<DownLoad*>(m_control))
             download->WriteProperties(bag);
-        // The text form (.bag, as the main window's toolbar is shipped) holds no picture maps.
+        // The text form (.bag, as the main window's toolbar is shipped) holds pictures as
+        // image files.
         const bool asText = QFileInfo(path).suffix().compare(QLatin1String("bag"), Qt::CaseInsensitive) == 0;
-        if (asText) {
-            for (const QString& key : bag.keys()) {
-                if (bag.read(key).typeId() == QMetaType::QVariantMap) {
-                    Dialogs::instance().message(
-                        this, QStringLiteral("这个控件的图片不能存入文本属性集（.bag），请存为 .props 文件。"),
-                        MsgBox::Exclamation);
-                    return;
-                }
-            }
-        }
+        if (asText)
+            SavedPicture::mapsToImageBytes(bag);
         if (!SafeFile::writeAll(path, asText ? bag.saveText() : bag.save())) {
             Dialogs::instance().message(this, QStringLiteral("无法保存属性集文件“%1”。").arg(path), MsgBox::Critical);
             return;

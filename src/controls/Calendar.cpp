@@ -229,8 +229,8 @@ bool Calendar::eventFilter(QObject* watched, QEvent* e)
             m_text->insert(QStringLiteral("/"));
         return true;
     }
-    if (watched == m_text && e->type() == QEvent::FocusOut)
-        validate();
+    // A mistyped date stays in the box when it is left, so its host can report it and the
+    // user correct it; only the drop button clears it (validate).
     return QWidget::eventFilter(watched, e);
 }
 
@@ -288,8 +288,8 @@ void Calendar::readProperties(const PropertyBag& bag)
     m_value = bag.read(QStringLiteral("Value"), false).toBool();
     m_upDownVisible = bag.read(QStringLiteral("UpDownVisible"), true).toBool();
     m_storedText = bag.read(QStringLiteral("Text"), 0);
-    // A set without "Enabled" loads enabled.
-    setEnabled(bag.read(QStringLiteral("Enabled"), true).toBool());
+    // A set without "Enabled" loads disabled (the key has no default).
+    setEnabled(bag.read(QStringLiteral("Enabled"), false).toBool());
     m_text->setFont(bag.read(QStringLiteral("Font"), ambientFont).value<QFont>());
     m_backColor = bag.read(QStringLiteral("BackColor"), kBackDefault).toUInt();
     m_foreColor = bag.read(QStringLiteral("ForeColor"), kForeDefault).toUInt();

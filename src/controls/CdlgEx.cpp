@@ -1,5 +1,7 @@
 #include "CdlgEx.h"
 
+#include <array>
+
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/OleColor.h"
@@ -67,11 +69,17 @@ bool CdlgEx::cancelled()
 
 bool CdlgEx::ShowColor()
 {
-    const std::optional<QColor> chosen =
-        Dialogs::instance().chooseColor(m_owner, OleColor::toQColorOrBlack(quint32(m_rgbResult)));
+    // Sixteen white custom colours, new on every call; of the flags only the colour dialog's
+    // own four bits count (full open 0x2, unless prevent full open 0x4).
+    std::array<quint32, 16> custom{};
+    custom.fill(0xFFFFFFu);
+    const long flags = m_flags & 15;
+    const bool fullOpen = (flags & 0x2) != 0 && (flags & 0x4) == 0;
+    const quint32 initial = OleColor::fromQColor(OleColor::toQColorOrBlack(quint32(m_rgbResult)));
+    const std::optional<quint32> chosen = Dialogs::instance().pickColour(m_owner, initial, custom, fullOpen);
     if (!chosen)
         return cancelled();
-    m_rgbResult = long(OleColor::fromQColor(*chosen));
+    m_rgbResult = long(*chosen & 0xFFFFFFu);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "SavedPicture.h"
 
+#include "PropertyBag.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
@@ -22,6 +24,9 @@ Picture fromVariant(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return {};
+    // A set written in the text form holds its pictures in the toolbar's form.
+    if (value.typeId() == QMetaType::QByteArray)
+        return fromImageBytes(value);
     if (value.canConvert<QImage>() && value.typeId() == QMetaType::QImage) {
         QImage image = value.value<QImage>();
         return image.isNull() ? Picture::empty() : Picture::bitmap(image);
@@ -78,6 +83,15 @@ Picture fromImageBytes(const QVariant& value)
     if (format == "svg" || format == "svgz")
         return Picture::scalableBitmap(image, bytes);
     return format == "ico" || format == "cur" ? Picture::icon(image) : Picture::bitmap(image);
+}
+
+void mapsToImageBytes(PropertyBag& bag)
+{
+    for (const QString& key : bag.keys()) {
+        const QVariant value = bag.read(key);
+        if (value.typeId() == QMetaType::QVariantMap)
+            bag.write(key, toImageBytes(fromVariant(value)));
+    }
 }
 
 }

@@ -107,8 +107,9 @@ class QtJob : public PrintJobOutput {
 public:
     // pdfFile: the PDF's name when the job writes one (into printer's output file first).
     // turned: the page is drawn landscape onto a portrait sheet, its top at the sheet's left edge.
-    QtJob(QPrinter* printer, const QString& pdfFile, bool turned)
-        : m_target(&m_painter, printer), m_printer(printer), m_pdfFile(pdfFile)
+    // what: what the job holds, for its error text.
+    QtJob(QPrinter* printer, const QString& pdfFile, bool turned, const QString& what)
+        : m_target(&m_painter, printer), m_printer(printer), m_pdfFile(pdfFile), m_what(what)
     {
         if (turned) {
             m_turn.translate(0, printer->paperRect(QPrinter::DevicePixel).height());
@@ -186,8 +187,8 @@ private:
     bool fail()
     {
         if (!m_pdfFile.isEmpty())
-            m_error = QStringLiteral("PDF 文件“%1”没有写完整(磁盘可能已满),信封没有打印。")
-                          .arg(QDir::toNativeSeparators(m_pdfFile));
+            m_error = QStringLiteral("PDF 文件“%1”没有写完整(磁盘可能已满),%2没有打印。")
+                          .arg(QDir::toNativeSeparators(m_pdfFile), m_what);
         return false;
     }
     // The PDF was written under a temporary name: its text layer is mended, the whole file
@@ -216,15 +217,16 @@ private:
     PainterTarget m_target;
     QPrinter* m_printer;
     QString m_pdfFile;
+    QString m_what;
     PdfTextRecord m_drawn;
     QString m_error;
 };
 
 // The PDF's name, with ".pdf" added to a typed name and a file of that name asked about;
 // "" when the user cancels.
-QString askPdfFile(QWidget* parent)
+QString askPdfFile(QWidget* parent, const QString& jobTitle)
 {
-    QString initial = QDir::home().filePath(QStringLiteral("信封.pdf"));
+    QString initial = QDir::home().filePath(jobTitle + QStringLiteral(".pdf"));
     for (;;) {
         QString file = Dialogs::instance().saveFile(parent, AppPrinter::PdfPrinterName(), initial,
                                                     QStringLiteral("PDF 文件 (*.pdf)|*.pdf"));
@@ -308,6 +310,28 @@ bool QtPrinterBackend::takesCustomSize(const QString& printer, const QSizeF& mm)
     return within(mm.width(), lo.width(), hi.width()) && within(mm.height(), lo.height(), hi.height());
 }
 
+QMarginsF QtPrinterBackend::printableMargins(const QString& printer, const QPageLayout& layout) const
+{
+    if (printer == AppPrinter::PdfPrinterName())
+        return {};
+    QPrinter p(QPrinter::HighResolution);
+    p.setPrinterName(printer);
+    if (!p.isValid())
+        return {};
+    p.setPageSize(layout.pageSize());
+    p.setPageOrientation(layout.orientation());
+    QPageLayout l = p.pageLayout();
+    l.setUnits(QPageLayout::Millimeter);
+    return l.minimumMargins();
+}
+
+QPageSize QtPrinterBackend::defaultPageSize(const QString& printer) const
+{
+    if (printer == AppPrinter::PdfPrinterName())
+        return QPageSize(QPageSize::A4);
+    return QPrinterInfo::printerInfo(printer).defaultPageSize();
+}
+
 std::unique_ptr<PrintJobOutput> QtPrinterBackend::begin(const QString& printer, const QPageLayout& layout,
                                                         QWidget* parent, QString* error)
 {
@@ -318,7 +342,7 @@ std::unique_ptr<PrintJobOutput> QtPrinterBackend::begin(const QString& printer, 
     QPrinter& p = *m_printer;
     QString pdfFile;
     if (printer == AppPrinter::PdfPrinterName()) {
-        pdfFile = m_pdfFile.isEmpty() ? askPdfFile(parent) : m_pdfFile;
+        pdfFile = m_pdfFile.isEmpty() ? askPdfFile(parent, jobTitle()) : m_pdfFile;
         if (pdfFile.isEmpty())
             return nullptr;
         // Written under a temporary name beside it, so a failed job leaves any file of that
@@ -360,7 +384,8 @@ std::unique_ptr<PrintJobOutput> QtPrinterBackend::begin(const QString& printer, 
     p.setFullPage(true);
     if (p.outputFormat() == QPrinter::NativeFormat)
         SetSpoolerOptions(p, p.pageLayout());
-    auto job = std::make_unique<QtJob>(&p, pdfFile, turned);
+    const QString what = jobTitle() == QStringLiteral("信封") ? jobTitle() : QStringLiteral("表格");
+    auto job = std::make_unique<QtJob>(&p, pdfFile, turned, what);
     if (!job->start()) {
         if (error) {
             *error = !pdfFile.isEmpty()

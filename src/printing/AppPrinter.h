@@ -68,6 +68,8 @@ public:
     bool takesCustomSize(const QString& printer, const QSizeF& millimetres) const override;
     std::unique_ptr<PrintJobOutput> begin(const QString& printer, const QPageLayout& layout, QWidget* parent,
                                           QString* error) override;
+    QMarginsF printableMargins(const QString& printer, const QPageLayout& layout) const override;
+    QPageSize defaultPageSize(const QString& printer) const override;
 
     // The PDF printer's file, when set, is used instead of asking (the benchmark).
     void setPdfFile(const QString& path) { m_pdfFile = path; }

@@ -5,6 +5,7 @@
 
 #include "shell/ModMain.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -20,6 +21,16 @@ std::optional<double> plus(std::optional<double> a, double b)
         return std::nullopt;
     return *a + b;
 }
+
+// Millimetres ahead of the recipient's telephone field that its label on the EMS form and a
+// little air take.
+constexpr double TelLabelRoom = 10.5;
+// Between the name's last character and its title when the title moves up.
+constexpr double NameTitleGap = 1.0;
+// Points; a title is not drawn smaller than this.
+constexpr double SmallestTitleSize = 5.0;
+// The insured tick: bold, at a size whose ink fits the form's 5 mm box.
+constexpr double InsuredTickSize = 13.5;
 
 class Drawer {
 public:
@@ -76,9 +87,47 @@ public:
         wrapped(1, col(row, JobColumn::Addr));
         const auto nameX = num(2, Fld::FldLeft);
         const auto pitch = num(2, Fld::FldCharPitch);
-        field(3, col(row, JobColumn::Headship),
-              nameX && pitch ? std::optional<double>(*nameX + nameLen * *pitch) : std::nullopt);
+        const QString title = col(row, JobColumn::Headship);
+        auto titleX = nameX && pitch ? std::optional<double>(*nameX + nameLen * *pitch) : std::nullopt;
+        FieldCells titleCells = cells(3);
+        if (m_ctx.kind == 0)
+            fitEmsTitle(col(row, JobColumn::Name), title, titleX, titleCells);
+        PlaceField(m_target, titleX, titleCells, m_ctx.leftOffset, m_ctx.topOffset, title, 0.0, false,
+                   m_ctx.preview);
         boxes(4, col(row, JobColumn::Code));
+    }
+
+    // The EMS form prints its telephone label on the name's row, ahead of the telephone
+    // field: a title that would reach it moves up to the name's real end and, if that is not
+    // enough, gets smaller. The name keeps its place and size.
+    void fitEmsTitle(const QString& name, const QString& title, std::optional<double>& x, FieldCells& c)
+    {
+        const auto telX = num(EmsField::RcptTel, Fld::FldLeft);
+        const FieldCells& nameCells = cells(EmsField::RcptName);
+        if (title.isEmpty() || !x || !telX || !c.size || *c.size <= 0.0 || !c.bold || !c.italic || !c.print.value_or(false))
+            return;
+        const double limit = *telX - TelLabelRoom;
+        const auto nameLeft = num(EmsField::RcptName, Fld::FldLeft);
+        // A layout whose telephone is not to the right of the name has nothing in the way.
+        if (!nameLeft || *nameLeft >= limit)
+            return;
+        const auto width = [&](double size) {
+            m_target.setFont(c.font, size, *c.bold, *c.italic);
+            return m_target.textWidth(title) / TwipsPerMm;
+        };
+        double w = width(*c.size);
+        if (*x + w <= limit)
+            return;
+        if (nameCells.size && nameCells.bold && nameCells.italic && *nameCells.size > 0.0) {
+            m_target.setFont(nameCells.font, *nameCells.size, *nameCells.bold, *nameCells.italic);
+            x = std::min(*x, *nameLeft + m_target.textWidth(name) / TwipsPerMm + NameTitleGap);
+        }
+        double size = *c.size;
+        while (*x + w > limit && size > SmallestTitleSize) {
+            size = std::max(SmallestTitleSize, size - 0.5);
+            w = width(size);
+        }
+        c.size = size;
     }
 
     void ems(const QStringList& row)
@@ -111,13 +160,10 @@ public:
         const auto flag = CellNumber(insured);
         if (!insured.isEmpty() && flag && *flag == 1.0) {
             const auto x = num(Insured, Fld::FldLeft);
-            QString tickTop = FL(Insured, Fld::FldTop);
-            if (m_ctx.preview) {
-                const auto top = CellNumber(tickTop);
-                tickTop = top ? QString::number(*top - 2.0, 'g', 15) : QString();
-            }
-            PrintField(m_target, x, tickTop, m_ctx.leftOffset, m_ctx.topOffset, tick, FL(Insured, Fld::FldFont),
-                       QStringLiteral("14"), QStringLiteral("1"), FL(Insured, Fld::FldItalic),
+            // The tick stands on the amount's line, in print and preview alike.
+            PrintField(m_target, x, FL(Insured, Fld::FldTop), m_ctx.leftOffset, m_ctx.topOffset, tick,
+                       FL(Insured, Fld::FldFont), QString::number(InsuredTickSize), QStringLiteral("1"),
+                       FL(Insured, Fld::FldItalic),
                        FL(Insured, Fld::FldPrint), 0.0, QString(), m_ctx.preview);
             const QString digits = CapitalDigits(extra[EmsIndex::Amount]);
             for (int k = 0; k < 5; ++k)

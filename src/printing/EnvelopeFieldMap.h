@@ -22,7 +22,7 @@ struct RenderContext {
     double topOffset = 0.0;
     // Millimetres from the surface's left edge for right-aligned sender fields; 0 none.
     double rightEdge = 0.0;
-    // The preview: no 100-twip line step, the insured tick 2 mm higher.
+    // The preview: no 100-twip line step between wrapped lines.
     bool preview = false;
 };
 

@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -51,16 +52,19 @@ QString cellText(const TableSnapshot::Row& row, int position)
 
 class TableLayout {
 public:
-    TableLayout(PrintTarget& target, const QSizeF& page, const TableSnapshot& list, const QString& title)
-        : t(target), list(list), title(title), pageWidth(page.width()), pageHeight(page.height())
+    // area: the printable part of the page, twips from the paper's corner.
+    TableLayout(PrintTarget& target, const QRectF& area, const TableSnapshot& list, const QString& title)
+        : t(target), list(list), title(title), ox(area.left()), oy(area.top()), pageWidth(area.width()),
+          pageHeight(area.height())
     {
         double total = 0;
         for (const auto& c : list.columns)
             total = std::round(total + c.width);
         scale = total > 0 ? pageWidth * 0.9 / total : 0.0;
-        left = std::round((pageWidth - pageWidth * 0.95) / 2);
+        left = ox + std::round((pageWidth - pageWidth * 0.95) / 2);
         rowHeight = std::round(17 * TPPY);
-        pageBottom = pageHeight - 3 * rowHeight;
+        pageBottom = oy + pageHeight - 3 * rowHeight;
+        tableTop = oy;
     }
 
     void run()
@@ -88,9 +92,9 @@ private:
         t.setFont(TitleFont, TitlePointSize, false, false);
         const double w = t.textWidth(title);
         const double h = t.lineHeight();
-        t.drawText((pageWidth - w) / 2, 0, title);
+        t.drawText(ox + (pageWidth - w) / 2, oy, title);
         // The table starts at twice the position after the title line.
-        tableTop = h + h;
+        tableTop = oy + h + h;
     }
 
     void printHeader()
@@ -197,7 +201,7 @@ private:
     {
         ++pageNumber;
         const QString s = QStringLiteral("第 %1 页").arg(pageNumber);
-        t.drawText((pageWidth - t.textWidth(s)) / 2, pageBottom - rowHeight, s);
+        t.drawText(ox + (pageWidth - t.textWidth(s)) / 2, pageBottom - rowHeight, s);
     }
 
     // Ends the page and starts the next with the title and the header; the top of the row that
@@ -215,6 +219,8 @@ private:
     PrintTarget& t;
     const TableSnapshot& list;
     const QString& title;
+    double ox;
+    double oy;
     double pageWidth;
     double pageHeight;
     double scale = 0;
@@ -225,6 +231,15 @@ private:
     double captionHeight = 0;
     int pageNumber = 0;
     QHash<QString, double> widths;
+};
+
+// The PDF printer names its file after the table for as long as the job starts.
+struct JobTitle {
+    JobTitle(PrinterBackend& backend, const QString& title) : b(backend) { b.setJobTitle(title); }
+    ~JobTitle() { b.setJobTitle(QString()); }
+    JobTitle(const JobTitle&) = delete;
+    JobTitle& operator=(const JobTitle&) = delete;
+    PrinterBackend& b;
 };
 
 QString failureText(const modListPrint::Failure& f)
@@ -256,14 +271,46 @@ TableSnapshot TableSnapshot::fromModel(const QAbstractItemModel& model, const QL
 bool modListPrint::draw(PrintTarget& target, const QSizeF& pageTwips, const TableSnapshot& list,
                         const QString& title, Failure* failure)
 {
+    return draw(target, QRectF(QPointF(0, 0), pageTwips), list, title, failure);
+}
+
+bool modListPrint::draw(PrintTarget& target, const QRectF& areaTwips, const TableSnapshot& list,
+                        const QString& title, Failure* failure)
+{
     try {
-        TableLayout(target, pageTwips, list, title).run();
+        TableLayout(target, areaTwips, list, title).run();
     } catch (const Stop& stop) {
         if (failure)
             *failure = stop.failure;
         return false;
     }
     return true;
+}
+
+QPageLayout modListPrint::TablePageLayout(const AppPrinter& printer)
+{
+    const PrinterBackend& backend = printer.backend();
+    const QString name = printer.deviceName();
+    const QList<QPageSize> sizes = backend.pageSizes(name);
+    QPageSize paper(QPageSize::A4);
+    const bool hasA4 = sizes.isEmpty() || std::any_of(sizes.cbegin(), sizes.cend(), [&](const QPageSize& s) {
+                           return s.id() == QPageSize::A4 || s.isEquivalentTo(paper);
+                       });
+    if (!hasA4) {
+        const QPageSize own = backend.defaultPageSize(name);
+        paper = own.isValid() ? own : sizes.first();
+    }
+    return QPageLayout(paper, QPageLayout::Landscape, QMarginsF());
+}
+
+QRectF modListPrint::PrintableTwips(const QPageLayout& layout, const QMarginsF& marginsMm)
+{
+    constexpr double TwipsPerMm = 1440.0 / 25.4;
+    const QRectF full = layout.fullRect(QPageLayout::Millimeter);
+    const QRectF area = full.marginsRemoved(marginsMm);
+    if (!area.isValid())
+        return {QPointF(0, 0), full.size() * TwipsPerMm};
+    return {area.topLeft() * TwipsPerMm, area.size() * TwipsPerMm};
 }
 
 bool modListPrint::PrintListView(const TableSnapshot& list, const QString& title, QWidget* parent)
@@ -274,20 +321,21 @@ bool modListPrint::PrintListView(const TableSnapshot& list, const QString& title
                                     QStringLiteral("提示"));
         return false;
     }
-    const QPageLayout layout = printer.pageLayout();
-    const QSizeF page = layout.fullRect(QPageLayout::Point).size() * 20.0;
+    const QPageLayout layout = TablePageLayout(printer);
+    const QRectF area = PrintableTwips(layout, printer.backend().printableMargins(printer.deviceName(), layout));
 
     Failure failure;
     {
         WaitCursor wait;
         QString error;
+        JobTitle named(printer.backend(), title.isEmpty() ? QStringLiteral("表格") : title);
         auto job = printer.backend().begin(printer.deviceName(), layout, parent, &error);
         if (!job) {
             // No error text: the user cancelled the PDF file name.
             if (error.isEmpty())
                 return false;
             failure = {NotStarted, error};
-        } else if (!draw(*job, page, list, title, &failure)) {
+        } else if (!draw(*job, area, list, title, &failure)) {
             job->abort();
         } else if (!job->end()) {
             const QString why = job->errorText();

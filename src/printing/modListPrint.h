@@ -1,10 +1,14 @@
 #pragma once
 #include <QImage>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QRectF>
 #include <QList>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
 
+class AppPrinter;
 class QAbstractItemModel;
 class QWidget;
 class PrintTarget;
@@ -48,8 +52,20 @@ struct Failure {
 bool draw(PrintTarget& target, const QSizeF& pageTwips, const TableSnapshot& list, const QString& title,
           Failure* failure);
 
-// Prints the list as a paginated table titled title on the application's current printer, with
-// its current paper and orientation. False when nothing was printed: no printer
+// The same inside areaTwips, the printable part of the page (twips from the paper's corner).
+bool draw(PrintTarget& target, const QRectF& areaTwips, const TableSnapshot& list, const QString& title,
+          Failure* failure);
+
+// The page a table prints on: the printer's A4 (its own default paper when it has no A4),
+// landscape, whatever paper the envelopes left set.
+QPageLayout TablePageLayout(const AppPrinter& printer);
+// The part of the page inside the printer's margins (millimetres), in twips from the paper's
+// corner; the whole page when the margins leave nothing.
+QRectF PrintableTwips(const QPageLayout& layout, const QMarginsF& marginsMm);
+
+// Prints the list as a paginated table titled title on the application's current printer, on
+// TablePageLayout inside the printer's printable area; the envelopes' paper set-up is left as
+// it is. The PDF printer proposes the title as the file's name. False when nothing was printed: no printer
 // ("没有正确安装打印机"), a cancelled PDF file name, or a job that failed (then aborted, and the
 // error shown).
 bool PrintListView(const TableSnapshot& list, const QString& title, QWidget* parent = nullptr);

@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QSize>
@@ -41,6 +42,28 @@ public:
     // text to show, or empty when the user cancelled (the PDF file name, for one).
     virtual std::unique_ptr<PrintJobOutput> begin(const QString& printer, const QPageLayout& layout,
                                                   QWidget* parent, QString* error) = 0;
+    // The margins, millimetres, that the printer cannot print in on this page (its printable
+    // area), in the layout's orientation; none by default.
+    virtual QMarginsF printableMargins(const QString& printer, const QPageLayout& layout) const
+    {
+        Q_UNUSED(printer);
+        Q_UNUSED(layout);
+        return {};
+    }
+    // The paper the printer uses when a job asks for none; invalid when it does not say.
+    virtual QPageSize defaultPageSize(const QString& printer) const
+    {
+        Q_UNUSED(printer);
+        return {};
+    }
+
+    // What the next job holds, as the PDF printer names its file: "信封" unless a caller
+    // says otherwise for the job.
+    QString jobTitle() const { return m_jobTitle.isEmpty() ? QStringLiteral("信封") : m_jobTitle; }
+    void setJobTitle(const QString& title) { m_jobTitle = title; }
+
+private:
+    QString m_jobTitle;
 };
 
 // A paper form as the printer's form list holds it.

@@ -483,7 +483,10 @@ Result BackupDatabase(const QString& folder, QWidget* parent)
                                     MsgBox::Critical, QStringLiteral("路径"));
         return Result::Refused;
     }
-    return backupInto(folder, FileOps::Overwrite::Ask, parent);
+    const Result r = backupInto(folder, FileOps::Overwrite::Ask, parent);
+    if (r == Result::Done)
+        Dialogs::instance().message(parent, QStringLiteral("数据备份成功!"), MsgBox::Exclamation, tip());
+    return r;
 }
 
 Result ExitBackup(QWidget* parent)

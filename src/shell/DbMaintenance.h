@@ -53,7 +53,8 @@ Result CompactDatabase(QWidget* parent = nullptr);
 // The backup window's copy: "请选择或创建需要备份的路径" for an empty folder, a message for a
 // relative one; otherwise a
 // consistent snapshot of post.mdb written as post.mdb into folder (created when missing),
-// asking before an existing copy is replaced. A backup onto the live file is refused.
+// asking before an existing copy is replaced, and "数据备份成功!" once it is written. A backup
+// onto the live file is refused.
 Result BackupDatabase(const QString& folder, QWidget* parent = nullptr);
 // The backup when the main window closes: into dbbackup, replacing the old copy silently;
 // nothing when post.mdb was made new in this run and dbbackup holds an older copy.

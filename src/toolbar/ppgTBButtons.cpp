@@ -1,4 +1,5 @@
 #include "ppgTBButtons.h"
+#include "ppgTBGeneral.h"
 
 #include "LegacyNumber.h"
 #include "basChooseColor.h"

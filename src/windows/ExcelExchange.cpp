@@ -152,9 +152,10 @@ QString exportPath(QWidget* parent)
     request.confirmOverwrite = true;
     for (;;) {
         QString file = Dialogs::instance().chooseFile(parent, true, request).trimmed();
-        if (file.isEmpty() || !QFileInfo(file).suffix().isEmpty())
+        if (file.isEmpty() || file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
             return file;
-        // A name typed without a suffix gets one; a file of that name is asked about.
+        // The file is a workbook of .xlsx whatever suffix was typed ("地址.xls" becomes
+        // "地址.xls.xlsx"); a file of that name is asked about.
         file += QStringLiteral(".xlsx");
         if (!QFileInfo::exists(file))
             return file;

@@ -7,6 +7,7 @@
 #include "shell/AppVersion.h"
 
 #include "BuildInfo.h"
+#include "Contacts.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -59,9 +60,10 @@ FrmAbout::FrmAbout(QWidget* parent) : InfoDialog(parent)
 
     auto* grid = new QGridLayout();
     grid->setHorizontalSpacing(6);
-    const QString mail = QString::fromUtf8(BuildInfo::ContactMail);
-    const QString web = QString::fromUtf8(BuildInfo::ContactWeb);
-    const QString messenger = QString::fromUtf8(BuildInfo::ContactMessenger);
+    const Contacts& contacts = Contacts::current();
+    const QString& mail = contacts.mail;
+    const QString& web = contacts.web;
+    const QString& messenger = contacts.messenger;
     struct Row {
         const char* caption;
         const char* name;
@@ -72,6 +74,9 @@ FrmAbout::FrmAbout(QWidget* parent) : InfoDialog(parent)
                 {"MSN：", "HyperLabel4", messenger, QStringLiteral("mailto:") + messenger}};
     int r = 0;
     for (const Row& row : rows) {
+        // A contact the build does not set has no line.
+        if (row.text.trimmed().isEmpty())
+            continue;
         grid->addWidget(new QLabel(QString::fromUtf8(row.caption), this), r, 0, Qt::AlignRight);
         auto* link = new HyperLabel(this);
         link->setObjectName(QString::fromLatin1(row.name));

@@ -142,6 +142,13 @@ FrmCode::FrmCode(QWidget* parent) : QDialog(parent)
             ControlCodes::runGuarded(this, [this, text = item->text()] { ShowProvince(text); });
     });
     connect(ListView1, &QTableView::clicked, this, [this](const QModelIndex& index) { selectRow(index.row()); });
+    // A double click on a row takes its code, as 确定 does.
+    connect(ListView1, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (!index.isValid())
+            return;
+        selectRow(index.row());
+        ctBtnOK_Click();
+    });
     connect(ListView1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (!m_filling && current.isValid())

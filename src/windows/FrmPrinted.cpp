@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -205,7 +206,10 @@ bool FrmPrinted::Search()
         const auto to = LegacyDate::parse(Calendar2->text().toString());
         if (!from || !to) {
             notice(this, QStringLiteral("请输入正确的日期。"));
-            (from ? Calendar2 : Calendar1)->setFocus();
+            // The typed text stays, selected, to be corrected rather than typed again.
+            Calendar* bad = from ? Calendar2 : Calendar1;
+            bad->setFocus();
+            bad->textBox()->selectAll();
             return false;
         }
         f.from = from->toString(QStringLiteral("yyyy-MM-dd"));
@@ -225,10 +229,7 @@ void FrmPrinted::Reset()
 
 bool FrmPrinted::PrintList()
 {
-    AppPrinter& printer = AppPrinter::instance();
-    QPageLayout layout = printer.pageLayout();
-    layout.setOrientation(QPageLayout::Landscape);
-    printer.setPageLayout(layout);
+    // Landscape on the printer's own paper (modListPrint); the envelopes' set-up stays.
     QList<int> widths;
     for (int c = 0; c < m_model->columnCount(); ++c)
         widths << ListView1->columnWidth(c);

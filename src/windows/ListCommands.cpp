@@ -92,8 +92,6 @@ bool ListCommands::PrintAddressBook(const QTableView& list, QWidget* parent)
                                     QStringLiteral("提示"));
         return false;
     }
-    QPageLayout layout = printer.pageLayout();
-    layout.setOrientation(QPageLayout::Landscape);
-    printer.setPageLayout(layout);
+    // Landscape on the printer's own paper (modListPrint); the envelopes' set-up stays.
     return modListPrint::PrintListView(BookTable(list), QStringLiteral("地址打印"), parent);
 }

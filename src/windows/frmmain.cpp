@@ -23,7 +23,7 @@
 #include "shell/ModMain.h"
 #include "shell/modFunction.h"
 
-#include "BuildInfo.h"
+#include "Contacts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,6 +49,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSvgRenderer>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -773,25 +774,43 @@ void frmmain::cmdRefresh()
 void frmmain::cmdHelp()
 {
     const QString page = AppPaths::file(QStringLiteral("help/index.html"));
-    if (!QFileInfo::exists(page) || !Launcher::instance().openUrl(page))
+    const auto failed = [this, page] {
         Dialogs::instance().message(this, QStringLiteral("无法打开帮助文件：%1").arg(QDir::toNativeSeparators(page)),
                                     MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("提示"));
+    };
+    if (!QFileInfo::exists(page))
+        failed();
+    else
+        Launcher::instance().open(page, this, failed);
 }
 
 void frmmain::cmdWeb()
 {
-    const QString url = QString::fromUtf8(BuildInfo::ContactWeb);
-    if (!Launcher::instance().openUrl(url))
+    const QString url = Contacts::current().web.trimmed();
+    if (url.isEmpty()) {
+        Dialogs::instance().message(this, QStringLiteral("本程序没有设置网站地址。"),
+                                    MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("提示"));
+        return;
+    }
+    Launcher::instance().open(url, this, [this, url] {
         Dialogs::instance().message(this, QStringLiteral("无法打开网页：%1").arg(url),
                                     MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("提示"));
+    });
 }
 
 void frmmain::cmdMail()
 {
-    const QString url = QStringLiteral("mailto:") + QString::fromUtf8(BuildInfo::ContactMail);
-    if (!Launcher::instance().openUrl(url))
+    const QString mail = Contacts::current().mail.trimmed();
+    if (mail.isEmpty()) {
+        Dialogs::instance().message(this, QStringLiteral("本程序没有设置邮件地址。"),
+                                    MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("提示"));
+        return;
+    }
+    const QString url = QStringLiteral("mailto:") + mail;
+    Launcher::instance().open(url, this, [this, url] {
         Dialogs::instance().message(this, QStringLiteral("无法新建邮件：%1").arg(url),
                                     MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("提示"));
+    });
 }
 
 void frmmain::cmdUpdate()
@@ -886,6 +905,18 @@ void frmmain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     fitColumns();
+    // The arrow keys at start move in the list, not through the envelope kinds; the kind box
+    // keeps its place in the Tab order.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        // The view makes its first row current when it gets the focus; that is no click, so
+        // the item commands keep their start-up state.
+        if (m_model->rowCount() > 0 && !ListView1->currentIndex().isValid()) {
+            const QSignalBlocker quiet(ListView1->selectionModel());
+            ListView1->selectionModel()->setCurrentIndex(m_model->index(0, 0), QItemSelectionModel::NoUpdate);
+        }
+        ListView1->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void frmmain::fitColumns()

@@ -156,6 +156,7 @@ private:
     std::array<bool, ButtonCount + 1> m_buttonEnabled {};
     bool m_unloaded = false;
     bool m_loaded = false;
+    bool m_shownOnce = false;
     // Time stamp of the mouse release that raised the toolbar's current button click, and of
     // the last print and print-all clicks that ran.
     std::optional<quint64> m_toolbarRelease;

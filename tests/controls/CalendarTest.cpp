@@ -102,14 +102,15 @@ TEST(Calendar, TypingKeepsDigitsAndTurnsSeparatorsIntoSlashes)
     EXPECT_EQ(box->text(), QStringLiteral("20/3/15"));
 }
 
-TEST(Calendar, LeavingTheBoxClearsANonDate)
+// A mistyped date is kept for its host to report and the user to correct.
+TEST(Calendar, LeavingTheBoxKeepsWhatWasTyped)
 {
     struct Case { const char* typed; const char* kept; };
     const Case cases[] = {
-        {"2024/13/40", ""},
-        {"2023/2/29", ""},
+        {"2024/13/40", "2024/13/40"},
+        {"2023/2/29", "2023/2/29"},
         {"2024/2/29", "2024/2/29"},
-        {"2024/", ""},
+        {"2024/", "2024/"},
         {"", ""},
     };
     for (const Case& c : cases) {
@@ -177,12 +178,11 @@ TEST(Calendar, PopupGetsTheOpeningControlsOwnButtonsAndPlace)
     EXPECT_EQ(popup.requests[1].noneText, QStringLiteral("关闭"));
 }
 
-TEST(Calendar, SavedSetRoundTripsAndLoadsEnabledWithoutTheKey)
+TEST(Calendar, SavedSetRoundTripsAndLoadsDisabledWithoutTheKey)
 {
     Calendar empty;
-    empty.setEnabled(false);
     empty.readProperties(PropertyBag());
-    EXPECT_TRUE(empty.isEnabled());
+    EXPECT_FALSE(empty.isEnabled());
     EXPECT_TRUE(empty.dropButton()->isVisibleTo(&empty));
     EXPECT_EQ(empty.dateFormat().toString(), QStringLiteral("yyyy/mm/dd"));
 

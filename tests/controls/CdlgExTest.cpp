@@ -110,6 +110,45 @@ TEST(CdlgEx, InitDirFallsBackToAFolderThatExists)
     }
 }
 
+// A colour dialog that leaves its own custom colours behind, as a user who picks some does.
+class ScribblingDialogs : public ScriptedDialogs {
+public:
+    std::optional<quint32> pickColour(QWidget* parent, quint32 initial, std::array<quint32, 16>& custom,
+                                      bool fullOpen) override
+    {
+        const auto answer = ScriptedDialogs::pickColour(parent, initial, custom, fullOpen);
+        custom.fill(0x123456u);
+        return answer;
+    }
+};
+
+TEST(CdlgEx, ColourDialogTakesOnlyItsFlagsAndStartsWithWhiteCustomColours)
+{
+    auto d = std::make_shared<ScribblingDialogs>();
+    Dialogs::setInstance(d);
+    const struct {
+        long flags;
+        bool fullOpen;
+    } cases[] = {
+        {0, false}, {0x2, true}, {0x12, true}, {0x6, false}, {0x10, false}, {0x20002, true},
+    };
+    std::array<quint32, 16> white{};
+    white.fill(0xFFFFFFu);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        CdlgEx dlg;
+        dlg.setFlags(c.flags);
+        d->colourAnswers << 0x00FF00u;
+        EXPECT_TRUE(dlg.ShowColor());
+        EXPECT_EQ(dlg.RGBResult(), 0x00FF00);
+        ASSERT_FALSE(d->colourDialogs.isEmpty());
+        EXPECT_EQ(d->colourDialogs.last().fullOpen, c.fullOpen);
+        // What the previous call's user left is not kept.
+        EXPECT_EQ(d->colourDialogs.last().custom, white);
+    }
+    Dialogs::setInstance(nullptr);
+}
+
 TEST(CdlgEx, ColourRoundTripsAsBgrAndCancelErrorRaises)
 {
     TempProgramFolder folder;

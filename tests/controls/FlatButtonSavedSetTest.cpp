@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "controls/FlatButton.h"
+#include "platform/PropertyBag.h"
+#include "platform/SavedPicture.h"
 
 #include <QFile>
 #include <QImage>
@@ -79,4 +81,32 @@ TEST(FlatButtonSavedSet, ASetWrittenEarlierReadsAndWritesBackTheSame)
     EXPECT_FALSE(loaded.isEnabled());
     EXPECT_EQ(loaded.backColor(), 0x00C0C0C0u);
     EXPECT_EQ(loaded.url(), made.url());
+}
+
+// The text form (.bag) holds the pictures as image files and gives the same button back.
+TEST(FlatButtonSavedSet, TheTextFormKeepsEveryPictureKind)
+{
+    QWidget host;
+    FlatButton made(&host, Ambient{QStringLiteral("FlatButton1"), true});
+    setUp(made);
+    PropertyBag bag;
+    made.writeProperties(bag);
+    SavedPicture::mapsToImageBytes(bag);
+    bool ok = false;
+    const PropertyBag back = PropertyBag::loadText(bag.saveText(), QString(), &ok);
+    ASSERT_TRUE(ok) << bag.saveText().left(400).toStdString();
+    FlatButton loaded(&host, Ambient{QStringLiteral("FlatButton1"), true});
+    loaded.readProperties(back);
+    PropertyBag again;
+    loaded.writeProperties(again);
+    EXPECT_EQ(again.keys(), bag.keys());
+    EXPECT_EQ(loaded.picture().kind(), Picture::Kind::Bitmap);
+    EXPECT_EQ(loaded.picture().image().convertToFormat(QImage::Format_RGB32), squares(QImage::Format_RGB32));
+    EXPECT_EQ(loaded.pictureHover().kind(), Picture::Kind::Icon);
+    EXPECT_EQ(loaded.mouseIcon().kind(), Picture::Kind::Empty);
+    EXPECT_EQ(loaded.caption(), made.caption());
+    EXPECT_EQ(loaded.buttonFont(), made.buttonFont());
+    EXPECT_EQ(loaded.url(), made.url());
+    EXPECT_EQ(loaded.foreColor(), made.foreColor());
+    EXPECT_FALSE(loaded.isEnabled());
 }

@@ -5,6 +5,7 @@
 
 #include "printing/AppPrinter.h"
 #include "printing/ModPreviewPrint.h"
+#include "printing/modListPrint.h"
 
 #include "shell/Database.h"
 #include "shell/ModMain.h"
@@ -135,6 +136,63 @@ TEST(CupsQueue, JobsLandUprightOneEnvelopeASheet)
         }
         AppPrinter::setBackend(nullptr);
     }
+}
+
+// A printer that cannot print the outer 5 mm of its paper: the table, its title and its
+// footer included, lies inside what it prints, on A4 even after an envelope set its form.
+TEST(CupsQueue, TablesStayInsideThePrintableArea)
+{
+    const QString queue = qEnvironmentVariable("ENVPRINT_CUPS_MARGIN_QUEUE");
+    const QString output = qEnvironmentVariable("ENVPRINT_CUPS_MARGIN_OUTPUT");
+    if (queue.isEmpty() || output.isEmpty())
+        GTEST_SKIP() << "no CUPS queue (tests/printing/cups/run.sh sets one up)";
+    TempProgramFolder folder;
+    AppPrinter::setBackend(std::make_shared<QtPrinterBackend>());
+    ASSERT_TRUE(AppPrinter::instance().setCurrentPrinter(queue));
+    const QMarginsF margins = AppPrinter::instance().backend().printableMargins(
+        queue, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
+    EXPECT_NEAR(margins.left(), 5, 0.1);
+    EXPECT_NEAR(margins.top(), 5, 0.1);
+    // As an envelope job leaves it.
+    AppPrinter::instance().setPageLayout(QPageLayout(CustomFormPageSize(), QPageLayout::Portrait, QMarginsF()));
+
+    TableSnapshot table;
+    table.columns = {{QStringLiteral("单位"), 3000, TableSnapshot::Left, 1},
+                     {QStringLiteral("姓名"), 1200, TableSnapshot::Left, 2},
+                     {QStringLiteral("地址"), 4000, TableSnapshot::Left, 3}};
+    for (int r = 0; r < 40; ++r)
+        table.rows.append({QStringLiteral("北京华远科技发展有限公司%1").arg(r), QImage(),
+                           {QStringLiteral("王建国"), QStringLiteral("北京市海淀区中关村大街27号")}});
+    QFile::remove(output);
+    ASSERT_TRUE(modListPrint::PrintListView(table, QStringLiteral("地址打印")));
+    EXPECT_EQ(folder.dialogs().messageCount(), 0) << qPrintable(folder.dialogs().messages().join('\n'));
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 60000
+           && !(QFileInfo(output).size() > 0 && runProgram(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed().isEmpty()))
+        QThread::msleep(200);
+    ASSERT_GT(QFileInfo(output).size(), 0) << "the queue wrote nothing";
+
+    const QString info = runProgram(QStringLiteral("pdfinfo"), {output});
+    static const QRegularExpression size(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"));
+    const auto m = size.match(info);
+    ASSERT_TRUE(m.hasMatch()) << qPrintable(info);
+    const double w = m.captured(1).toDouble(), h = m.captured(2).toDouble();
+    // A4, whichever way the sheet lies.
+    EXPECT_NEAR(std::min(w, h), 595, 2) << qPrintable(info);
+    EXPECT_NEAR(std::max(w, h), 842, 2) << qPrintable(info);
+    const double inset = 5 * 72 / 25.4 - 0.75;
+    const auto got = words(output);
+    ASSERT_TRUE(got.contains(QStringLiteral("地址打印")));
+    ASSERT_TRUE(got.contains(QStringLiteral("第")));
+    QStringList outside;
+    for (auto it = got.cbegin(); it != got.cend(); ++it) {
+        const QList<double>& r = it.value();
+        if (r[1] < inset || r[2] < inset || r[3] > w - inset || r[4] > h - inset)
+            outside << QStringLiteral("%1 on page %2 at %3, %4").arg(it.key()).arg(r[0]).arg(r[1]).arg(r[2]);
+    }
+    EXPECT_TRUE(outside.isEmpty()) << qPrintable(outside.join('\n'));
+    AppPrinter::setBackend(nullptr);
 }
 
 } // namespace

@@ -22,6 +22,8 @@ public:
     int failNewPageAt = -1;  // the 0-based page that a job cannot start (-1: every page starts)
     bool failEnd = false;    // end() fails with endError
     QString endError;
+    QMarginsF margins;       // millimetres the printer cannot print in
+    QPageSize defaultSize;   // the paper it uses when asked for none
 
     int begins = 0;
     int ends = 0;
@@ -32,6 +34,8 @@ public:
     QStringList printerNames() const override { return names; }
     QString defaultPrinter() const override { return defaultName; }
     QList<QPageSize> pageSizes(const QString& printer) const override { return sizes.value(printer); }
+    QMarginsF printableMargins(const QString&, const QPageLayout&) const override { return margins; }
+    QPageSize defaultPageSize(const QString&) const override { return defaultSize; }
     bool takesCustomSize(const QString& printer, const QSizeF&) const override
     {
         return custom && !noCustom.contains(printer);

@@ -4,6 +4,7 @@
 #include "printing/PrintField.h"
 #include "printing/PrintTarget.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -78,7 +79,7 @@ TEST(FieldMap, EmsOrderAndPositions)
     auto goods = of(t, 14);
     EXPECT_EQ(goods[1].second, QStringLiteral("4"));
     EXPECT_NEAR(goods[1].first, 24 + 50, 1e-3);
-    // Insured: the tick at size 14 bold, then 零零伍贰零 from X + 29 at the price pitch.
+    // Insured: the tick bold, a shade under 14 points, then 零零伍贰零 from X + 29 at the price pitch.
     auto insured = of(t, 16);
     EXPECT_EQ(insured[0].second, QStringLiteral("√"));
     QString digits;
@@ -88,8 +89,60 @@ TEST(FieldMap, EmsOrderAndPositions)
     }
     EXPECT_EQ(digits, QStringLiteral("零零伍贰零"));
     const auto tick = std::find_if(t.items.begin(), t.items.end(), [](const auto& i) { return i.text == QStringLiteral("√") && i.font == "f16"; });
-    EXPECT_DOUBLE_EQ(tick->size, 14);
+    EXPECT_DOUBLE_EQ(tick->size, 13.5);
     EXPECT_TRUE(tick->bold);
+}
+
+// The EMS title and the form's telephone label, 9 mm before the telephone field, with 1.5 mm of air:
+// name at 128 mm (12 pt bold, pitch 4.6), title 10.5 pt, telephone at 175 mm.
+TEST(FieldMap, EmsTitleStopsBeforeTheTelephoneLabel)
+{
+    struct Case {
+        const char* what;
+        QString name, title;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"short name and title", "李立", "女士", false},
+        {"six characters and a title", "阿不都热依木", "副处长", true},
+        {"six characters and four", "阿不都热依木", "副总经理", true},
+        {"latin", "D'Arcy", "50%_mgr", true},
+        {"latin, short title", "D'Arcy", "Dr", false},
+        {"latin, long", "D'Arcy-Smith", "50%_manager", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenderContext ctx = context(0);
+        ctx.layout.set(2, 1, "12");
+        ctx.layout.set(2, 2, "1");
+        ctx.layout.set(2, 4, "128");
+        ctx.layout.set(2, 8, "4.6");
+        ctx.layout.set(3, 1, "10.5");
+        ctx.layout.set(5, 4, "175");
+        ctx.leftOffset = -8; // as the preview draws
+        QStringList row = kRow;
+        row[1] = c.name;
+        row[2] = c.title;
+        RecordingTarget t;
+        renderEnvelope(ctx, row, t);
+        const auto name = std::find_if(t.items.begin(), t.items.end(), [](const auto& i) { return i.font == "f2"; });
+        const auto title = std::find_if(t.items.begin(), t.items.end(), [](const auto& i) { return i.font == "f3"; });
+        ASSERT_NE(title, t.items.end());
+        EXPECT_NEAR(name->x / TwipsPerMm, 120, 1e-3);
+        EXPECT_DOUBLE_EQ(name->size, 12);
+        t.setFont(title->font, title->size, title->bold, title->italic);
+        const double titleEnd = (title->x + t.textWidth(title->text)) / TwipsPerMm;
+        EXPECT_LE(titleEnd, 175 - 10.5 - 8 + 1e-3);
+        t.setFont(name->font, name->size, name->bold, name->italic);
+        EXPECT_GE(title->x, name->x + t.textWidth(name->text));
+        const double atPitch = 120 + Graphemes(c.name).size() * 4.6;
+        if (c.moved) {
+            EXPECT_LT(title->x / TwipsPerMm, atPitch);
+        } else {
+            EXPECT_NEAR(title->x / TwipsPerMm, atPitch, 1e-3);
+            EXPECT_DOUBLE_EQ(title->size, 10.5);
+        }
+    }
 }
 
 TEST(FieldMap, EmsExtrasByCase)
@@ -178,7 +231,7 @@ TEST(FieldMap, OneBadCellLeavesTheOtherFields)
     EXPECT_EQ(fields(t), expected);
 }
 
-TEST(FieldMap, PreviewRaisesTheInsuredTickAndDropsTheLineStep)
+TEST(FieldMap, PreviewKeepsTheInsuredTickInPlaceAndDropsTheLineStep)
 {
     RenderContext ctx = context(0);
     ctx.emsExtra[10] = "1";
@@ -194,7 +247,8 @@ TEST(FieldMap, PreviewRaisesTheInsuredTickAndDropsTheLineStep)
                 return i.y;
         return -1.0;
     };
-    EXPECT_NEAR(yOf(print, "f16", "√") - yOf(preview, "f16", "√"), 2 * TwipsPerMm, 0.01);
+    // The tick stays in its box on the form, so the preview shows it where it prints.
+    EXPECT_NEAR(yOf(print, "f16", "√") - yOf(preview, "f16", "√"), 0, 0.01);
     EXPECT_NEAR(yOf(print, "f1", "A") - yOf(preview, "f1", "A"), 100, 0.01);
 }
 

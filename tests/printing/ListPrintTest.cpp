@@ -197,6 +197,84 @@ TEST_F(ListPrintJob, PrintsOnTheCurrentPrintersPage)
     EXPECT_NEAR(printer.backend->out.boxes[1].x2 - printer.backend->out.boxes[0].x1, 297 / 25.4 * 1440 * 0.9, 3.0);
 }
 
+// Every text and box of a two-page table lies inside the printable area; without margins the
+// title stays at the paper's top edge as before.
+TEST_F(ListPrintJob, EverythingLiesInsideThePrintableArea)
+{
+    const struct {
+        const char* what;
+        QMarginsF margins; // mm: left, top, right, bottom
+    } cases[] = {
+        {"no margins", {}},
+        {"5 mm all round", {5, 5, 5, 5}},
+        {"uneven", {3.5, 12, 6, 17}},
+    };
+    constexpr double TwipsPerMm = 1440 / 25.4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        printer.backend->margins = c.margins;
+        printer.backend->out = RecordingTarget();
+        TableSnapshot table = twoColumns(60);
+        table.rows[0].subItems[0] = QString(200, QChar(0x8857)); // cut to its cell
+        ASSERT_TRUE(modListPrint::PrintListView(table, QStringLiteral("地址打印")));
+        RecordingTarget& out = printer.backend->out;
+        ASSERT_GE(out.page, 1);
+        const QRectF paper = printer.backend->layouts.last().fullRect(QPageLayout::Millimeter);
+        const QRectF area(c.margins.left() * TwipsPerMm, c.margins.top() * TwipsPerMm,
+                          (paper.width() - c.margins.left() - c.margins.right()) * TwipsPerMm,
+                          (paper.height() - c.margins.top() - c.margins.bottom()) * TwipsPerMm);
+        QStringList outside;
+        for (const auto& i : out.items) {
+            out.setFont(i.font, i.size, i.bold, i.italic);
+            const QRectF r(i.x, i.y, out.textWidth(i.text), out.lineHeight());
+            if (!area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(r))
+                outside << QStringLiteral("%1 at %2, %3").arg(i.text.left(10)).arg(i.x).arg(i.y);
+        }
+        for (const auto& b : out.boxes)
+            if (!area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(QRectF(QPointF(b.x1, b.y1), QPointF(b.x2, b.y2))))
+                outside << QStringLiteral("box %1, %2").arg(b.x1).arg(b.y1);
+        EXPECT_TRUE(outside.isEmpty()) << outside.join('\n').toStdString();
+        const auto* title = find(out, QStringLiteral("地址打印"));
+        ASSERT_TRUE(title);
+        EXPECT_NEAR(title->y, area.top(), 0.5);
+        out.setFont(title->font, title->size, title->bold, title->italic);
+        EXPECT_NEAR(title->x + out.textWidth(title->text) / 2, area.center().x(), 1.0);
+    }
+}
+
+// After envelopes the printer keeps the envelope's form; a table prints landscape on the
+// printer's A4 (or its own paper without A4) and leaves that form for the next envelopes.
+TEST_F(ListPrintJob, TablesPrintOnThePrintersPaperNotTheEnvelopes)
+{
+    const struct {
+        const char* what;
+        QList<QPageSize> sizes;
+        QPageSize defaultSize;
+        QPageSize::PageSizeId expected;
+    } cases[] = {
+        {"A4 among the sizes", {QPageSize(QPageSize::Letter), QPageSize(QPageSize::A4)}, QPageSize(QPageSize::Letter),
+         QPageSize::A4},
+        {"no A4: the printer's default", {QPageSize(QPageSize::Legal), QPageSize(QPageSize::Letter)},
+         QPageSize(QPageSize::Letter), QPageSize::Letter},
+        {"no A4, no default: its first size", {QPageSize(QPageSize::Legal)}, QPageSize(), QPageSize::Legal},
+        {"no list", {}, QPageSize(), QPageSize::A4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        printer.backend->sizes[QStringLiteral("Office")] = c.sizes;
+        printer.backend->defaultSize = c.defaultSize;
+        const QPageLayout envelope(CustomFormPageSize(), QPageLayout::Portrait, QMarginsF());
+        AppPrinter::instance().setPageLayout(envelope);
+        AppPrinter::instance().setSelectedForm(CustomFormPageSize());
+        ASSERT_TRUE(modListPrint::PrintListView(twoColumns(2), QStringLiteral("已打印记录")));
+        const QPageLayout used = printer.backend->layouts.last();
+        EXPECT_EQ(used.pageSize().id(), c.expected);
+        EXPECT_EQ(used.orientation(), QPageLayout::Landscape);
+        EXPECT_TRUE(AppPrinter::instance().pageLayout().isEquivalentTo(envelope));
+        EXPECT_TRUE(AppPrinter::instance().selectedForm().isEquivalentTo(CustomFormPageSize()));
+    }
+}
+
 TEST_F(ListPrintJob, AJobThatFailsMidwayIsAbortedAndReported)
 {
     printer.backend->failNewPageAt = 1;

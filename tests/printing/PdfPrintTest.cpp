@@ -13,6 +13,9 @@
 #include "platform/Dialogs.h"
 
 #include "printing/ModPrinted.h"
+#include "printing/modListPrint.h"
+
+#include <functional>
 
 #include <QDir>
 #include <QImage>
@@ -141,6 +144,34 @@ TEST_F(PdfPrinter, TypedNameGetsTheSuffixBeforeTheReplaceQuestion)
             EXPECT_EQ(folder.read(QStringLiteral("信封.pdf")), QByteArray("old"));
         }
         EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("信封"))));
+    }
+}
+
+// The PDF printer proposes a name after what the job holds.
+TEST_F(PdfPrinter, ProposedNameFollowsTheJob)
+{
+    TableSnapshot table;
+    table.columns = {{QStringLiteral("姓名"), 1000, TableSnapshot::Left, 1}};
+    table.rows = {{QStringLiteral("李立"), QImage(), {}}};
+    const struct {
+        const char* what;
+        std::function<bool()> print;
+        QString proposed;
+    } cases[] = {
+        {"address book", [&] { return modListPrint::PrintListView(table, QStringLiteral("地址打印")); },
+         QStringLiteral("地址打印.pdf")},
+        {"history", [&] { return modListPrint::PrintListView(table, QStringLiteral("已打印记录")); },
+         QStringLiteral("已打印记录.pdf")},
+        {"envelopes after a table", [] { return ModPreviewPrint::PrintEnvelopes(); }, QStringLiteral("信封.pdf")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.dialogs().shown.clear();
+        EXPECT_FALSE(c.print()); // the file dialog is cancelled
+        ASSERT_FALSE(folder.dialogs().shown.isEmpty());
+        EXPECT_EQ(folder.dialogs().shown[0].kind, QStringLiteral("save"));
+        EXPECT_EQ(QFileInfo(folder.dialogs().shown[0].initial).fileName(), c.proposed);
+        EXPECT_EQ(folder.dialogs().messageCount(), 0);
     }
 }
 

@@ -148,10 +148,8 @@ TEST_F(Preview, SamePositionsAsThePrintShiftedByThePreviewOffsets)
             double dy = c.dTop * TwipsPerMm;
             if (c.wrappedFonts.contains(p.font))
                 dy -= 100;
-            if (p.font == "f16" && p.text == QStringLiteral("√")) {
-                dy -= 2 * TwipsPerMm;
+            if (p.font == "f16" && p.text == QStringLiteral("√"))
                 ++ticks;
-            }
             EXPECT_NEAR(s.y - p.y, dy, 0.05);
             if (c.printEdge > 0 && p.font == "f5") {
                 ++rightAligned;

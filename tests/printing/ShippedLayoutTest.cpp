@@ -18,6 +18,7 @@
 
 #include "platform/Dialogs.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
@@ -29,6 +30,7 @@ constexpr double TwipsPerMm = 56.7;
 struct Box {
     QRectF r; // twips
     QString text;
+    QRectF ink; // twips: where the glyphs leave ink
 };
 
 // Measures with the real fonts on a 600-dpi picture and keeps every text's box.
@@ -51,8 +53,14 @@ public:
     double lineHeight() override { return m_inner->lineHeight(); }
     void drawText(double x, double yTop, const QString& s) override
     {
-        if (!s.isEmpty())
-            boxes.append({QRectF(x, yTop, textWidth(s), lineHeight()), s});
+        if (s.isEmpty())
+            return;
+        const QRectF tight = QFontMetricsF(m_inner->font(), &m_image).tightBoundingRect(s);
+        const double ascent = QFontMetricsF(m_inner->font(), &m_image).ascent();
+        const double tw = 1.0 / m_inner->pixelsPerTwipX();
+        const QRectF ink(x + tight.left() * tw, yTop + (ascent + tight.top()) * tw, tight.width() * tw,
+                         tight.height() * tw);
+        boxes.append({QRectF(x, yTop, textWidth(s), lineHeight()), s, ink});
     }
     bool end() override { return true; }
 
@@ -128,8 +136,68 @@ const QList<Row>& rows()
         {"short texts",
          {QStringLiteral("远航公司"), QStringLiteral("李立"), QStringLiteral("女士"), QStringLiteral("021-1"),
           QStringLiteral("200135"), QStringLiteral("上海市浦东新区世纪大道88号"), QStringLiteral("上海")}},
+        {"six-character name with a title",
+         {QStringLiteral("新疆维吾尔自治区人民政府办公厅"), QStringLiteral("阿不都热依木"), QStringLiteral("副处长"),
+          QStringLiteral("0991-2381234"), QStringLiteral("830003"), QStringLiteral("乌鲁木齐市天山区中山路2号"),
+          QStringLiteral("乌鲁木齐")}},
+        {"six-character name with a four-character title",
+         {QStringLiteral("远航公司"), QStringLiteral("阿不都热依木"), QStringLiteral("副总经理"),
+          QStringLiteral("0991-2381234"), QStringLiteral("830003"), QStringLiteral("乌鲁木齐市天山区中山路2号"),
+          QStringLiteral("乌鲁木齐")}},
+        {"latin name and title",
+         {QStringLiteral("Far Sails Ltd"), QStringLiteral("D'Arcy"), QStringLiteral("50%_mgr"),
+          QStringLiteral("021-1"), QStringLiteral("200135"), QStringLiteral("上海市浦东新区世纪大道88号"),
+          QStringLiteral("上海")}},
     };
     return r;
+}
+
+// The labels and the insured box that the EMS form (pic/EMS.jpg) prints, in millimetres of the
+// layout: the left edge, the top and the number of 3.2 mm characters.
+struct FormLabel {
+    double x, y;
+    int chars;
+    const char* text;
+};
+const FormLabel EmsLabels[] = {
+    {10, 13, 5, "寄件人姓名"}, {68, 13, 2, "电话"},      {10, 20, 4, "单位名称"},  {10, 30.5, 2, "地址"},
+    {45, 50.5, 4, "邮政编码"}, {105, 13, 5, "收件人姓名"}, {166, 13, 2, "电话"},    {105, 20, 4, "单位名称"},
+    {105, 30.5, 2, "地址"},   {105, 51, 2, "城市"},      {148, 51, 2, "邮编"},     {10, 64.5, 4, "内件类型"},
+    {10, 77, 4, "内件品名"},  {105, 65, 2, "保价"},      {105, 101, 5, "交寄人签名"},
+};
+const QRectF EmsInsuredBox(113 * TwipsPerMm, 73.2 * TwipsPerMm, 5 * TwipsPerMm, 5 * TwipsPerMm);
+
+// Where the layout's origin landed: the recipient's telephone is laid out at (175, 12.5) mm.
+QPointF emsOrigin(const QList<Box>& boxes, const QString& tel)
+{
+    for (const Box& b : boxes)
+        if (b.text == tel)
+            return b.r.topLeft() - QPointF(175 * TwipsPerMm, 12.5 * TwipsPerMm);
+    ADD_FAILURE() << "no telephone drawn";
+    return {};
+}
+
+// Texts whose ink touches a label of the EMS form, and an insured tick outside its box.
+QStringList onEmsLabels(const QList<Box>& boxes, const QString& tel)
+{
+    const QPointF o = emsOrigin(boxes, tel);
+    QStringList out;
+    for (const FormLabel& l : EmsLabels) {
+        // The glyphs of a 3.2 mm label, from a little under its top to the baseline.
+        const QRectF label = QRectF(l.x * TwipsPerMm, (l.y + 0.3) * TwipsPerMm, l.chars * 3.2 * TwipsPerMm,
+                                    3.2 * TwipsPerMm)
+                                 .translated(o);
+        for (const Box& b : boxes)
+            if (b.ink.intersects(label))
+                out << QStringLiteral("%1 %2 on the label %3").arg(b.text, mm(b.ink), QString::fromUtf8(l.text));
+    }
+    const double hair = 0.05 * TwipsPerMm;
+    const QRectF tickBox = EmsInsuredBox.translated(o).adjusted(-hair, -hair, hair, hair);
+    for (const Box& b : boxes)
+        if (b.text == QStringLiteral("√") && b.ink.left() > tickBox.left() - 10 * TwipsPerMm &&
+            b.ink.left() < tickBox.right() && !tickBox.contains(b.ink))
+            out << QStringLiteral("insured tick %1 outside its box %2").arg(mm(b.ink), mm(tickBox));
+    return out;
 }
 
 class ShippedLayout : public ::testing::TestWithParam<int> {
@@ -173,6 +241,10 @@ TEST_P(ShippedLayout, EveryTextLiesOnTheSheetAndNoneOverlaps)
             << "sheet " << sheet.width() << " x " << sheet.height() << " mm:\n"
             << outside(boxes, sheetTwips).join('\n').toStdString();
         EXPECT_TRUE(overlaps(boxes).isEmpty()) << overlaps(boxes).join('\n').toStdString();
+        if (GetParam() == 0) {
+            const QStringList touched = onEmsLabels(boxes, row.job.at(3));
+            EXPECT_TRUE(touched.isEmpty()) << touched.join('\n').toStdString();
+        }
     }
 }
 
@@ -199,6 +271,10 @@ TEST_P(ShippedLayout, PreviewShowsEveryTextAndTheNoteCoversNone)
             if (b.r.intersects(noteBand))
                 covered << b;
         EXPECT_TRUE(covered.isEmpty()) << overlaps(covered + QList<Box>{{noteBand, note.text}}).join('\n').toStdString();
+        if (kind == 0) {
+            const QStringList touched = onEmsLabels(boxes, row.job.at(3));
+            EXPECT_TRUE(touched.isEmpty()) << touched.join('\n').toStdString();
+        }
     }
 }
 

@@ -192,7 +192,11 @@ TEST_F(DbMaintenanceTest, BackupIsASnapshotWithTheLastWrittenRow)
                                                          QVariant(), QVariant(), QVariant()});
     const QString folder = fx.folder.file("new/backup folder");
     EXPECT_EQ(DbMaintenance::BackupDatabase(folder), Result::Done);
-    EXPECT_EQ(dialogs().messageCount(), 0);
+    // Said as a restore says it.
+    ASSERT_EQ(dialogs().messageCount(), 1);
+    EXPECT_EQ(dialogs().lastMessage()->text, QStringLiteral("数据备份成功!"));
+    EXPECT_EQ(dialogs().lastMessage()->title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs().lastMessage()->icon(), int(MsgBox::Exclamation));
     EXPECT_EQ(names(folder + "/post.mdb"), three + QStringList{QStringLiteral("最后一行")});
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"post.mdb"});
 }
@@ -211,8 +215,10 @@ TEST_F(DbMaintenanceTest, ExistingBackupIsReplacedOnlyAfterYes)
         dialogs().shown.clear();
         dialogs().messageAnswers = {c.answer};
         EXPECT_EQ(DbMaintenance::BackupDatabase(folder), c.result);
-        ASSERT_EQ(dialogs().messageCount(), 1);
-        EXPECT_EQ(dialogs().lastMessage()->buttons(), MsgBox::YesNo);
+        ASSERT_EQ(dialogs().messageCount(), c.replaced ? 2 : 1);
+        EXPECT_EQ(dialogs().shown[0].buttons(), MsgBox::YesNo);
+        if (c.replaced)
+            EXPECT_EQ(dialogs().lastMessage()->text, QStringLiteral("数据备份成功!"));
         EXPECT_EQ(Database::isValidFile(folder + "/post.mdb"), c.replaced);
         if (!c.replaced)
             EXPECT_EQ(fx.folder.read("bk/post.mdb"), QByteArray("older copy"));

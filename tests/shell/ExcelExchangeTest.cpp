@@ -174,6 +174,31 @@ TEST_F(ExcelExchangeTest, ExportWritesTheWholeBookAsTextThatReadsBack)
     EXPECT_TRUE(bar.isHidden());
 }
 
+// The workbook is .xlsx content, so its name ends in ".xlsx" whatever the user typed.
+TEST_F(ExcelExchangeTest, ExportNameEndsInXlsx)
+{
+    add({QStringLiteral("邮局"), QStringLiteral("李四"), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+    ModMain::get().PostRs = std::make_shared<AddressRecordset>(db, 0, QString());
+    const struct {
+        const char* typed;
+        const char* written;
+    } cases[] = {
+        {"地址.xls", "地址.xls.xlsx"},
+        {"book.2024", "book.2024.xlsx"},
+        {"Book.XLSX", "Book.XLSX"},
+        {"名单", "名单.xlsx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialogs().fileAnswers << folder.file(QString::fromUtf8(c.typed));
+        ExcelExchange::excelOutput(nullptr, &bar);
+        EXPECT_TRUE(XlsxReader(folder.file(QString::fromUtf8(c.written))).isValid())
+            << dialogs().messages().join('\n').toStdString();
+        if (QString::fromUtf8(c.typed) != QString::fromUtf8(c.written))
+            EXPECT_FALSE(QFileInfo::exists(folder.file(QString::fromUtf8(c.typed))));
+    }
+}
+
 TEST_F(ExcelExchangeTest, ExportAfterAPrintWritesTheJobsRows)
 {
     addNamed({"a", "b", "c", "d", "e"});

@@ -153,6 +153,24 @@ TEST_F(LookupTest, OkHandsOverTheLastClickedCode)
     EXPECT_EQ(folder.dialogs().messageCount(), 1);
 }
 
+TEST_F(LookupTest, DoubleClickOnARowTakesItsCode)
+{
+    FrmCode w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QRect row = w.ListView1->visualRect(w.ListView1->model()->index(1, 1));
+    ASSERT_TRUE(w.ListView1->viewport()->rect().contains(row.center()));
+    const QString code = QStringLiteral("102100");
+    // As the window system sends a double click: press, release, double click, release.
+    QTest::mouseClick(w.ListView1->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(w.ListView1->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseRelease(w.ListView1->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.SelectedCode(), code);
+    EXPECT_EQ(folder.dialogs().messageCount(), 0);
+}
+
 TEST_F(LookupTest, ClickIntoABoxEmptiesTheOtherTwoButTabDoesNot)
 {
     FrmCode w;

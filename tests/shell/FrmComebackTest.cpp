@@ -112,7 +112,7 @@ TEST(FrmDbBackupTest, BrowsedFolderGetsTheCopy)
     click(&w, "ctBtnOK");
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(Database::isValidFile(target + "/post.mdb"));
-    EXPECT_EQ(fx.folder.dialogs().messageCount(), 0);
+    EXPECT_EQ(fx.folder.dialogs().messages(), QStringList{QStringLiteral("数据备份成功!")});
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "shell/Database.h"
 #include "shell/ModMain.h"
 #include "controls/Calendar.h"
+#include "controls/FlatButton.h"
 #include "windows/FrmPrinted.h"
 #include "windows/ModalWindows.h"
 #include "windows/PrintedListModel.h"
@@ -17,6 +18,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -148,6 +151,45 @@ TEST_F(HistoryWindowTest, ABadDateIsReportedAndTheListKept)
     EXPECT_EQ(folder.dialogs().messages(), QStringList({QStringLiteral("请输入正确的日期。")}));
     EXPECT_EQ(w.model()->rowCount(), 9);
     EXPECT_FALSE(w.filter().byDate());
+}
+
+// Typed in and searched as a user does: the mistyped date is still there, selected, in the
+// box that holds it.
+TEST_F(HistoryWindowTest, AMistypedDateIsKeptSelectedForCorrection)
+{
+    const struct {
+        const char* what;
+        const char* from;
+        const char* to;
+        int bad; // 1 or 2
+    } cases[] = {
+        {"first box", "2026/13/01", "2026/03/02", 1},
+        {"second box", "2026/03/01", "2026/2/30", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.dialogs().shown.clear();
+        FrmPrinted w;
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(w.ChkDate, Qt::LeftButton, {}, QPoint(8, w.ChkDate->height() / 2));
+        ASSERT_TRUE(w.ChkDate->isChecked());
+        for (auto [box, text] : {std::pair{w.Calendar1, c.from}, std::pair{w.Calendar2, c.to}}) {
+            QTest::mouseClick(box->textBox(), Qt::LeftButton);
+            box->textBox()->selectAll();
+            QTest::keyClick(box->textBox(), Qt::Key_Delete);
+            QTest::keyClicks(box->textBox(), QString::fromLatin1(text));
+        }
+        ASSERT_TRUE(w.ctBtnSearch->isVisible() && w.ctBtnSearch->isEnabled());
+        QTest::mouseClick(w.ctBtnSearch, Qt::LeftButton);
+        EXPECT_EQ(folder.dialogs().messages(), QStringList({QStringLiteral("请输入正确的日期。")}));
+        Calendar* bad = c.bad == 1 ? w.Calendar1 : w.Calendar2;
+        const QString typed = QString::fromLatin1(c.bad == 1 ? c.from : c.to);
+        EXPECT_EQ(bad->text().toString(), typed);
+        EXPECT_EQ(bad->textBox()->selectedText(), typed);
+        EXPECT_TRUE(bad->textBox()->hasFocus());
+    }
 }
 
 TEST_F(HistoryWindowTest, ChoosingAKindTicksTheKindFilter)

@@ -12,6 +12,7 @@
 #include "windows/ModalWindows.h"
 #include "windows/PrintCommands.h"
 #include "windows/frmmain.h"
+#include "windows/Contacts.h"
 #include "toolbar/ovkToolbar.h"
 #include "controls/cIconMenu.h"
 
@@ -166,6 +167,24 @@ TEST_F(MainWindowTest, PrintstateKeySelectsTheKindOnlyForZeroToFive)
         EXPECT_EQ(ModMain::get().CurrentKind, c.kind) << c.line.constData();
         EXPECT_EQ(w.envelopeBox()->currentText(), QString::fromUtf8(c.box)) << c.line.constData();
     }
+}
+
+// At start the arrow keys move in the list; they do not change the envelope kind unnoticed.
+TEST_F(MainWindowTest, AtStartTheListHasTheFocus)
+{
+    makeBook({{"甲公司", "张三", "北京"}, {"乙公司", "李四", "上海"}, {"丙公司", "王五", "广州"}});
+    auto w = load();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    EXPECT_EQ(QApplication::focusWidget(), w->listView());
+    const QString kind = w->envelopeBox()->currentText();
+    const int kindNumber = ModMain::get().CurrentKind;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(w->envelopeBox()->currentText(), kind);
+    EXPECT_EQ(ModMain::get().CurrentKind, kindNumber);
+    EXPECT_GE(w->listView()->currentIndex().row(), 1);
 }
 
 TEST_F(MainWindowTest, BoxTextSetsTheKindAndOtherTextKeepsIt)
@@ -363,6 +382,8 @@ TEST_F(MainWindowTest, ShellCommandsGoThroughTheLauncherAndReportFailures)
     auto w = load();
     folder.write(QStringLiteral("help/index.html"), "<html></html>");
     RecordingLauncher& launcher = folder.launcher();
+    const Contacts saved = Contacts::current();
+    Contacts::current() = {QStringLiteral("https://post.cn/"), QStringLiteral("help@post.cn"), QString()};
 
     w->menuItem(QStringLiteral("HelpMenu"), 0)->trigger(); // 内容
     w->ovkToolbar1_ButtonClick(21, QStringLiteral("mail"));
@@ -387,6 +408,69 @@ TEST_F(MainWindowTest, ShellCommandsGoThroughTheLauncherAndReportFailures)
     EXPECT_TRUE(folder.dialogs().shown[0].text.startsWith(QStringLiteral("无法启动升级程序")));
     EXPECT_TRUE(folder.dialogs().shown[1].text.startsWith(QStringLiteral("无法打开帮助文件")));
     EXPECT_EQ(folder.dialogs().shown[1].title, QStringLiteral("提示"));
+
+    // A build without a web page or mail address says so and opens nothing.
+    Contacts::current() = {};
+    launcher.result = true;
+    w->ovkToolbar1_ButtonClick(21, QStringLiteral("mail"));
+    w->menuItem(QStringLiteral("HelpMenu"), 2)->trigger();
+    EXPECT_EQ(launcher.opened.size(), 4);
+    ASSERT_EQ(folder.dialogs().messageCount(), 4);
+    EXPECT_EQ(folder.dialogs().shown[2].text, QStringLiteral("本程序没有设置邮件地址。"));
+    EXPECT_EQ(folder.dialogs().shown[3].text, QStringLiteral("本程序没有设置网站地址。"));
+    Contacts::current() = saved;
+}
+
+// The desktop's opener starts at once and reports only when it ends whether a handler took the
+// page: a stand-in xdg-open that ends with the case's code.
+TEST_F(MainWindowTest, HelpWebAndMailReportADesktopWithoutAHandler)
+{
+    makeBook({});
+    auto w = load();
+    folder.write(QStringLiteral("help/index.html"), "<html></html>");
+    const QString bin = folder.file(QStringLiteral("fakebin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    struct PathGuard {
+        QByteArray old = qgetenv("PATH");
+        ~PathGuard() { qputenv("PATH", old); }
+    } path;
+    qputenv("PATH", QFile::encodeName(bin) + ':' + path.old);
+    Launcher::setInstance(std::make_shared<QtLauncher>());
+    const Contacts saved = Contacts::current();
+    Contacts::current() = {QStringLiteral("https://post.cn/"), QStringLiteral("help@post.cn"), QString()};
+    const struct {
+        const char* what;
+        int exitCode;
+        std::function<void()> run;
+        QString message; // "" none
+    } cases[] = {
+        {"help, no handler", 3, [&] { w->menuItem(QStringLiteral("HelpMenu"), 0)->trigger(); }, QStringLiteral("无法打开帮助文件")},
+        {"mail, no handler", 4, [&] { w->ovkToolbar1_ButtonClick(21, QStringLiteral("mail")); }, QStringLiteral("无法新建邮件")},
+        {"web, no handler", 4, [&] { w->menuItem(QStringLiteral("HelpMenu"), 2)->trigger(); }, QStringLiteral("无法打开网页")},
+        {"help opened", 0, [&] { w->menuItem(QStringLiteral("HelpMenu"), 0)->trigger(); }, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString script = bin + QStringLiteral("/xdg-open");
+        QFile::remove(script);
+        const QString ran = folder.file(QStringLiteral("ran"));
+        QFile::remove(ran);
+        folder.write(QStringLiteral("fakebin/xdg-open"),
+                     QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\nexit %2\n").arg(ran).arg(c.exitCode).toUtf8());
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        folder.dialogs().shown.clear();
+        c.run();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ran), 5000);
+        if (c.message.isEmpty()) {
+            QTest::qWait(300);
+            EXPECT_EQ(folder.dialogs().messageCount(), 0);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(folder.dialogs().messageCount(), 1, 5000);
+            EXPECT_TRUE(folder.dialogs().shown[0].text.startsWith(c.message)) << qPrintable(folder.dialogs().shown[0].text);
+            EXPECT_EQ(folder.dialogs().shown[0].title, QStringLiteral("提示"));
+        }
+    }
+    Contacts::current() = saved;
 }
 
 TEST_F(MainWindowTest, TheUpdaterIsAskedToStartMinimizedAndOnlyIt)

@@ -5,6 +5,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
+#include "windows/Contacts.h"
 #include "shell/AddressRecordset.h"
 #include "shell/Database.h"
 #include "shell/ModMain.h"
@@ -286,6 +287,8 @@ TEST_F(ListCommandsTest, EveryKeyItemAndShortcutReachesItsCommand)
     steps->events = &events;
     PrintCommands::setSteps(steps);
     RecordingLauncher& launcher = folder.launcher();
+    const Contacts savedContacts = Contacts::current();
+    Contacts::current() = {QStringLiteral("https://post.cn/"), QStringLiteral("help@post.cn"), QString()};
 
     // What one command did: windows, editors, questions and messages, print jobs, launches,
     // and the list's length when it changed.
@@ -403,6 +406,7 @@ TEST_F(ListCommandsTest, EveryKeyItemAndShortcutReachesItsCommand)
         w->RefillList();
         EXPECT_EQ(run(refresh, 0), QStringList {"list 5"});
     }
+    Contacts::current() = savedContacts;
 }
 
 TEST_F(ListCommandsTest, AddressBookPrintsAsALandscapeTable)

@@ -8,6 +8,8 @@
 #include "shell/Database.h"
 #include "shell/ModMain.h"
 #include "windows/FrmAbout.h"
+#include "windows/Contacts.h"
+#include "controls/HyperLabel.h"
 #include "windows/FrmSplash.h"
 #include "windows/ModMainStartup.h"
 #include "windows/ModalWindows.h"
@@ -161,6 +163,38 @@ TEST(FrmAboutTest, VersionLabel)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QStringLiteral("版本：6.05"));
     EXPECT_EQ(about.windowTitle(), QStringLiteral("关于..."));
+}
+
+// Only the contacts that are set have a line; no placeholder stands in for the others.
+TEST(FrmAboutTest, ShowsOnlyTheContactsThatAreSet)
+{
+    const Contacts saved = Contacts::current();
+    const struct {
+        const char* what;
+        Contacts contacts;
+        QStringList links; // captions of the hyperlink labels, in order
+    } cases[] = {
+        {"none set", {}, {}},
+        {"mail only", {QString(), QStringLiteral("help@post.cn"), QString()}, {QStringLiteral("help@post.cn")}},
+        {"web and messenger", {QStringLiteral("https://post.cn/"), QString(), QStringLiteral("im@post.cn")},
+         {QStringLiteral("https://post.cn/"), QStringLiteral("im@post.cn")}},
+        {"blank counts as unset", {QStringLiteral("  "), QStringLiteral("a@post.cn"), QString()}, {QStringLiteral("a@post.cn")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Contacts::current() = c.contacts;
+        FrmAbout about;
+        QStringList links;
+        for (HyperLabel* l : about.findChildren<HyperLabel*>())
+            links << l->caption();
+        EXPECT_EQ(links, c.links);
+        QStringList captions;
+        for (QLabel* l : about.findChildren<QLabel*>())
+            if (l->text().endsWith(QStringLiteral("：")) && l->objectName().isEmpty())
+                captions << l->text();
+        EXPECT_EQ(captions.size(), c.links.size()) << captions.join(' ').toStdString();
+    }
+    Contacts::current() = saved;
 }
 
 TEST(FrmSplashTest, KeyPressClosesItWithoutEndingTheProgram)

@@ -1,9 +1,11 @@
 #include "ToolbarFixture.h"
 
 #include "TempProgramFolder.h"
+#include "controls/KeyRule.h"
 #include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
 #include "toolbar/basChooseColor.h"
+#include "toolbar/basTovanIFceComp.h"
 #include "toolbar/basFileDialogs.h"
 #include "toolbar/ppgTBButtons.h"
 #include "toolbar/ppgTBGeneral.h"
@@ -19,6 +21,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -248,6 +251,41 @@ TEST_F(ToolbarTest, GeneralPageWritesEveryToolbarWithRedrawOffThenRefreshes)
     // The first toolbar was drawn again: its raised corner is gone.
     EXPECT_NE(at(0, 0), before);
     EXPECT_EQ(at(0, 0), back());
+}
+
+// Typed key by key: a digit types, anything else beeps and is dropped; editing keys work.
+TEST_F(ButtonsPage, NumberBoxesBeepAtOtherKeys)
+{
+    int beeps = 0;
+    KeyRule::setBeeper([&] { ++beeps; });
+    ovkToolbar& t = withButtons({QStringLiteral("a")});
+    ppgTBButtons buttons;
+    buttons.setSelectedControls({&t});
+    ppgTBGeneral general;
+    general.setSelectedControls({&t});
+    const struct {
+        const char* what;
+        QLineEdit* box;
+    } boxes[] = {{"button width", buttons.txtField[4]}, {"button group", buttons.txtField[6]},
+                 {"general", general.txtField}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.what);
+        beeps = 0;
+        b.box->clear();
+        QTest::keyClicks(b.box, QStringLiteral("1a2 -3"));
+        EXPECT_EQ(b.box->text(), QStringLiteral("123"));
+        EXPECT_EQ(beeps, 3);
+        QTest::keyClick(b.box, Qt::Key_Backspace);
+        QTest::keyClick(b.box, Qt::Key_Left);
+        QTest::keyClick(b.box, Qt::Key_Delete);
+        EXPECT_EQ(b.box->text(), QStringLiteral("1"));
+        EXPECT_EQ(beeps, 3);
+    }
+    // The text boxes beside them take any key.
+    beeps = 0;
+    QTest::keyClicks(buttons.txtField[2], QStringLiteral("a-b"));
+    EXPECT_EQ(beeps, 0);
+    KeyRule::setBeeper({});
 }
 
 TEST_F(ToolbarTest, GeneralPageLeavesARefusingToolbarDrawing)

@@ -68,8 +68,15 @@ fi
 lpadmin -p EnvelopeQueue -E -v "file://$dir/out/job.pdf" -P "$here/envelope.ppd" \
   -o orientation-requested-default=4 -o number-up-default=2 || { cat "$dir/log/error_log"; exit 1; }
 cupsaccept EnvelopeQueue 2>/dev/null; cupsenable EnvelopeQueue 2>/dev/null
+# A queue whose printer cannot print the outer 5 mm (14.17 points) of its paper.
+sed -e 's/"0 0 595 842"/"14.17 14.17 580.83 827.83"/' -e 's/"0 0 612 792"/"14.17 14.17 597.83 777.83"/' \
+  -e 's/^\*HWMargins: .*/*HWMargins: 14.17 14.17 14.17 14.17/' -e 's/Envelope test queue/Margin test queue/' \
+  "$here/envelope.ppd" > "$dir/margins.ppd"
+lpadmin -p MarginQueue -E -v "file://$dir/out/margins.pdf" -P "$dir/margins.ppd" || { cat "$dir/log/error_log"; exit 1; }
+cupsaccept MarginQueue 2>/dev/null; cupsenable MarginQueue 2>/dev/null
 
-ENVPRINT_CUPS_QUEUE=EnvelopeQueue ENVPRINT_CUPS_OUTPUT="$dir/out/job.pdf" QT_QPA_PLATFORM=offscreen \
+ENVPRINT_CUPS_QUEUE=EnvelopeQueue ENVPRINT_CUPS_OUTPUT="$dir/out/job.pdf" \
+ENVPRINT_CUPS_MARGIN_QUEUE=MarginQueue ENVPRINT_CUPS_MARGIN_OUTPUT="$dir/out/margins.pdf" QT_QPA_PLATFORM=offscreen \
   "$exe" --gtest_filter='CupsQueue.*' --gtest_also_run_disabled_tests
 rc=$?
 [ $rc -ne 0 ] && tail -50 "$dir/log/error_log"

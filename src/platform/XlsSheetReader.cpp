@@ -478,7 +478,7 @@ private:
                 if ((r.size - 6) % 6 != 0 || cells < 1 || le16(r.body + r.size - 2) != column + cells - 1)
                     malformed(QStringLiteral("MULRK record of %1 bytes from column %2").arg(r.size).arg(column));
                 for (qint64 i = 0; i < cells; ++i)
-                    set(row, column + static_cast<quint32>(i), SheetReader::numberText(rkValue(le32(r.body + 6 + 6 * i + 2))));
+                    set(row, column + static_cast<quint32>(i), SheetReader::numberText(rkValue(le32(r.body + 6 + 6 * i))));
                 break;
             }
             case BoolErr: {

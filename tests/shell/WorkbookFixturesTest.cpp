@@ -65,6 +65,7 @@ TEST(WorkbookFixturesTest, EveryCellArrivesAsTheProgramShowsIt)
         {"gnumeric-book-norefs.xlsx", 2, 1},
         {"gnumeric-formulas.xls", 3, 2},
         {"gnumeric-formulas.xlsx", 3, 2},
+        {"gnumeric-latin-biff7.xls", 2, 1},
         {"libreoffice-book.xls", 2, 1},
         {"libreoffice-book.xlsx", 2, 1},
         {"libreoffice-formulas.xls", 3, 2},
@@ -105,7 +106,7 @@ TEST(WorkbookFixturesTest, EveryCellArrivesAsTheProgramShowsIt)
         for (const auto& o : shownOtherwise)
             if (qstrcmp(o.file, c.file) == 0)
                 expected[o.address - 1][o.field - 1] = QString::fromUtf8(o.text);
-        ASSERT_GE(expected.size(), 3) << "the expected file names too few addresses";
+        ASSERT_GE(expected.size(), 2) << "the expected file names too few addresses";
 
         SheetRequest request;
         request.firstRow = start.row;

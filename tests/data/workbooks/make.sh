@@ -7,6 +7,8 @@
 #               blanks, a row with only the city filled, a row after it
 #   formulas.*  sheets 原始 and 地址, the second active: formulas with number, text, boolean,
 #               error and empty-text results
+#   latin.*     Latin text with characters of Windows-1252, the second sheet active, in the
+#               older .xls format
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -25,6 +27,11 @@ for name in book formulas; do
         cp "$work/$name-$ext-地址.csv" "$here/gnumeric-$name.$ext.csv"
     done
 done
+
+# The older record format (BIFF7): 8-bit text in the workbook's code page, here Windows-1252.
+ssconvert --recalc --export-type=Gnumeric_Excel:excel_biff7 "$here/latin.gnumeric" "$here/gnumeric-latin-biff7.xls"
+ssconvert -S --export-type=Gnumeric_stf:stf_csv "$here/gnumeric-latin-biff7.xls" "$work/latin-%s.csv"
+cp "$work/latin-Adressen.csv" "$here/gnumeric-latin-biff7.xls.csv"
 
 # LibreOffice Calc: .fods sources, through its own scripting bridge.
 soffice -env:UserInstallation="file://$work/profile" --headless --invisible --norestore \

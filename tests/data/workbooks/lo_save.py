@@ -4,6 +4,7 @@ active sheet of each saved file as CSV (cells as shown).
 
 usage: lo_save.py PIPE SOURCE ACTIVE_SHEET_INDEX OUT_BASE   saves OUT_BASE.xls, .xlsx and their CSV
        lo_save.py PIPE show WORKBOOK SHEET_INDEX OUT.csv     only the CSV of one workbook
+       lo_save.py PIPE password SOURCE PASSWORD OUT_BASE      OUT_BASE.xls and .xlsx, encrypted
 
 A headless office keeps no view, so it cannot be told which sheet is active. It keeps the
 active sheet of a workbook it read from an .xlsx, though: the source goes out to an .xlsx
@@ -17,7 +18,7 @@ import time
 import zipfile
 
 import uno
-from com.sun.star.beans import PropertyValue
+from com.sun.star.beans import NamedValue, PropertyValue
 
 
 def prop(name, value):
@@ -75,8 +76,24 @@ def main():
     if sys.argv[2] == "show":
         show(desktop, sys.argv[3], int(sys.argv[4]), sys.argv[5])
         return
-    source, active, out = sys.argv[2], int(sys.argv[3]), sys.argv[4]
     hidden = (prop("Hidden", True),)
+    if sys.argv[2] == "password":
+        source, password, out = sys.argv[3], sys.argv[4], sys.argv[5]
+        # The .xls filter takes the password as it is; the .xlsx filter wants it as encryption data.
+        key = NamedValue()
+        key.Name = "OOXPassword"
+        key.Value = password
+        kind = NamedValue()
+        kind.Name = "CryptoType"
+        kind.Value = "Standard"
+        encryption = uno.Any("[]com.sun.star.beans.NamedValue", (key, kind))
+        for ext, name, secret in ((".xls", "MS Excel 97", prop("Password", password)),
+                                  (".xlsx", "Calc MS Excel 2007 XML", prop("EncryptionData", encryption))):
+            doc = desktop.loadComponentFromURL(url(source), "_blank", 0, hidden)
+            uno.invoke(doc, "storeToURL", (url(out + ext), (prop("FilterName", name), secret)))
+            doc.close(True)
+        return
+    source, active, out = sys.argv[2], int(sys.argv[3]), sys.argv[4]
     with tempfile.TemporaryDirectory() as tmp:
         step = os.path.join(tmp, "step.xlsx")
         doc = desktop.loadComponentFromURL(url(source), "_blank", 0, hidden)

@@ -40,6 +40,9 @@ office=$!
 pipe="envprint-fixtures-$$"
 /usr/bin/python3 "$here/lo_save.py" "$pipe" "$here/book.fods" 0 "$here/libreoffice-book"
 /usr/bin/python3 "$here/lo_save.py" "$pipe" "$here/formulas.fods" 1 "$here/libreoffice-formulas"
+# Protected by the password "envprint": an .xls with a FILEPASS record, an .xlsx in an encrypted
+# compound file.
+/usr/bin/python3 "$here/lo_save.py" "$pipe" password "$here/book.fods" envprint "$here/libreoffice-password"
 
 # Without r attributes. Gnumeric refuses such a file, so Calc shows both; it must show them
 # as the program that wrote the source shows the source.

@@ -404,6 +404,12 @@ private:
         if (!records.next(&r))
             malformed(QStringLiteral("sheet offset at the end of the stream"));
         checkBof(r, 0x0010);
+        const auto goOn = [&] {
+            return !m_request.progress
+                   || m_request.progress(static_cast<int>(records.at() * 1000 / std::max<qint64>(1, m_stream.size())));
+        };
+        if (!goOn())
+            return false;
         int depth = 0;
         qint64 count = 0;
         bool pending = false; // a formula's text result comes in the STRING record after it
@@ -411,8 +417,7 @@ private:
         while (true) {
             if (!records.next(&r))
                 malformed(QStringLiteral("sheet cut short before its end"));
-            if (++count % 4096 == 0 && m_request.progress
-                && !m_request.progress(static_cast<int>(records.at() * 1000 / std::max<qint64>(1, m_stream.size()))))
+            if (++count % 4096 == 0 && !goOn())
                 return false;
             if (r.type == Bof) {
                 ++depth; // an embedded chart, up to its own EOF

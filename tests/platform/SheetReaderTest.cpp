@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace {
 class SheetReaderTest : public ::testing::Test {
 protected:
@@ -202,6 +204,28 @@ TEST_F(SheetReaderTest, OldBinaryRecordsReadAsTheCellShowsThem)
     for (const auto& c : cells)
         EXPECT_EQ(sheet->cellText(c.row, c.column).toStdString(), std::string(c.text)) << c.record;
     EXPECT_EQ(sheet->rowCount(), 5) << "the embedded chart's cell or the first sheet was read";
+}
+
+TEST_F(SheetReaderTest, OldBinaryWorkbookReportsProgressAndCanBeCancelled)
+{
+    const QString file = QStringLiteral(ENVPRINT_SOURCE_DIR "/tests/data/xls/records.xls");
+    QList<int> seen;
+    SheetRequest request;
+    request.progress = [&](int permille) {
+        seen << permille;
+        return true;
+    };
+    QString message;
+    ASSERT_TRUE(SheetReader::open(file, request, &message));
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_TRUE(seen.first() >= 0 && seen.last() <= 1000);
+
+    request.progress = [](int) { return false; };
+    SheetOpen result = SheetOpen::Read;
+    EXPECT_FALSE(SheetReader::open(file, request, &message, &result));
+    EXPECT_EQ(result, SheetOpen::Cancelled);
+    EXPECT_TRUE(message.contains(QStringLiteral("已取消"))) << message.toStdString();
 }
 
 TEST_F(SheetReaderTest, OlderBinaryFormatInItsCodePage)

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -557,6 +558,8 @@ SheetOpen damaged(QString* why, const QString& text)
         *why = text;
     return SheetOpen::Damaged;
 }
+
+SheetOpen readBook(const QByteArray& data, const SheetRequest& request, SheetGrid& grid, QString* why);
 } // namespace
 
 SheetOpen XlsSheetReader::read(const QString& path, const SheetRequest& request, SheetGrid& grid, QString* why)
@@ -566,9 +569,21 @@ SheetOpen XlsSheetReader::read(const QString& path, const SheetRequest& request,
         return damaged(why, f.errorString());
     if (f.size() > CompoundFile::MaxSize)
         return damaged(why, QStringLiteral("%1 bytes, over the limit").arg(f.size()));
-    const QByteArray data = f.readAll();
-    if (data.size() != f.size())
-        return damaged(why, QStringLiteral("read %1 of %2 bytes").arg(data.size()).arg(f.size()));
+    try {
+        const QByteArray data = f.readAll();
+        if (data.size() != f.size())
+            return damaged(why, QStringLiteral("read %1 of %2 bytes").arg(data.size()).arg(f.size()));
+        return readBook(data, request, grid, why);
+    } catch (const Malformed& m) {
+        return damaged(why, m.why);
+    } catch (const std::bad_alloc&) {
+        return damaged(why, QStringLiteral("out of memory"));
+    }
+}
+
+namespace {
+SheetOpen readBook(const QByteArray& data, const SheetRequest& request, SheetGrid& grid, QString* why)
+{
     CompoundFile file;
     QString cause;
     if (!file.open(data, &cause))
@@ -583,12 +598,9 @@ SheetOpen XlsSheetReader::read(const QString& path, const SheetRequest& request,
     const QString name = file.hasStream(QStringLiteral("Workbook")) ? QStringLiteral("Workbook") : QStringLiteral("Book");
     if (!file.stream(name, &stream, &cause))
         return damaged(why, cause);
-    try {
-        const SheetOpen result = Biff(stream, request, grid).read();
-        if (result == SheetOpen::Password && why)
-            *why = QStringLiteral("FILEPASS record");
-        return result;
-    } catch (const Malformed& m) {
-        return damaged(why, m.why);
-    }
+    const SheetOpen result = Biff(stream, request, grid).read();
+    if (result == SheetOpen::Password && why)
+        *why = QStringLiteral("FILEPASS record");
+    return result;
 }
+} // namespace

@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-image-formats-plugins libqt6svg6 qt6-translations-l10n
   libsqlite3-dev sqlite3
   qtkeychain-qt6-dev
-  libxlsxwriter-dev libfreexl-dev zlib1g-dev
+  libxlsxwriter-dev zlib1g-dev
   libgtest-dev libgmock-dev
   xvfb xauth poppler-utils openssl
   cups cups-client cups-filters

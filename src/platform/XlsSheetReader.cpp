@@ -1,230 +1,606 @@
 #include "XlsSheetReader.h"
 
+#include "AnsiCodec.h"
+#include "CompoundFile.h"
 #include "SheetReader.h"
 
 #include <QFile>
-#include <QStringList>
 
-#include <freexl.h>
+#include <cstring>
+#include <new>
+#include <vector>
 
 namespace {
-struct Handle {
-    const void* h = nullptr;
-    ~Handle()
-    {
-        if (h)
-            freexl_close(h);
-    }
+// Thrown by every check below on bytes that do not hold what they say.
+struct Malformed {
+    QString why;
 };
 
-QString reason(int code)
+[[noreturn]] void malformed(const QString& why)
 {
-    return QStringLiteral("freexl %1").arg(code);
+    throw Malformed{why};
 }
 
-// Raised by the bounds checks below on a file that does not hold what it says.
-struct Malformed {};
+enum : quint16 {
+    Formula = 0x0006,
+    Eof = 0x000A,
+    FilePass = 0x002F,
+    Continue = 0x003C,
+    Window1 = 0x003D,
+    CodePage = 0x0042,
+    BoundSheet = 0x0085,
+    MulRk = 0x00BD,
+    MulBlank = 0x00BE,
+    RString = 0x00D6,
+    Sst = 0x00FC,
+    LabelSst = 0x00FD,
+    Blank = 0x0201,
+    Number = 0x0203,
+    Label = 0x0204,
+    BoolErr = 0x0205,
+    String = 0x0207,
+    Rk = 0x027E,
+    Bof = 0x0809,
+};
 
-quint32 u16(const QByteArray& b, qint64 at)
+quint32 le16(const char* p)
 {
-    if (at < 0 || at + 2 > b.size())
-        throw Malformed();
-    return static_cast<unsigned char>(b.at(at)) | static_cast<quint32>(static_cast<unsigned char>(b.at(at + 1))) << 8;
+    return static_cast<unsigned char>(p[0]) | static_cast<quint32>(static_cast<unsigned char>(p[1])) << 8;
 }
 
-quint32 u32(const QByteArray& b, qint64 at)
+quint32 le32(const char* p)
 {
-    if (at < 0 || at + 4 > b.size())
-        throw Malformed();
-    return u16(b, at) | u16(b, at + 2) << 16;
+    return le16(p) | le16(p + 2) << 16;
 }
 
-constexpr quint32 LastSector = 0xFFFFFFFA; // sector numbers from here on mark ends and free sectors
-
-// The workbook stream of a compound file ("Workbook", or "Book" in older files).
-QByteArray workbookStream(const QByteArray& file)
+double le64Double(const char* p)
 {
-    const quint32 shift = u16(file, 30);
-    if (shift != 9 && shift != 12)
-        throw Malformed();
-    const qint64 sector = qint64(1) << shift;
-    QList<quint32> fatSectors;
-    for (int i = 0; i < 109; ++i) {
-        const quint32 s = u32(file, 76 + 4 * i);
-        if (s < LastSector)
-            fatSectors << s;
+    const quint64 bits = le32(p) | static_cast<quint64>(le32(p + 4)) << 32;
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+double rkValue(quint32 rk)
+{
+    double d;
+    if (rk & 2) {
+        d = static_cast<double>(static_cast<qint32>(rk) >> 2);
+    } else {
+        const quint64 bits = static_cast<quint64>(rk & 0xFFFFFFFC) << 32;
+        std::memcpy(&d, &bits, sizeof d);
     }
-    int guard = 0;
-    for (quint32 d = u32(file, 68); d < LastSector; d = u32(file, (qint64(d) + 1) * sector + sector - 4)) {
-        if (++guard > 100000)
-            throw Malformed();
-        for (qint64 i = 0; i < sector / 4 - 1; ++i) {
-            const quint32 s = u32(file, (qint64(d) + 1) * sector + 4 * i);
-            if (s < LastSector)
-                fatSectors << s;
+    return rk & 1 ? d / 100 : d;
+}
+
+QString errorText(quint32 code)
+{
+    switch (code) {
+    case 0x00: return QStringLiteral("#NULL!");
+    case 0x07: return QStringLiteral("#DIV/0!");
+    case 0x0F: return QStringLiteral("#VALUE!");
+    case 0x17: return QStringLiteral("#REF!");
+    case 0x1D: return QStringLiteral("#NAME?");
+    case 0x24: return QStringLiteral("#NUM!");
+    case 0x2A: return QStringLiteral("#N/A");
+    case 0x2B: return QStringLiteral("#GETTING_DATA");
+    default: malformed(QStringLiteral("error code 0x%1").arg(code, 0, 16));
+    }
+}
+
+// 8-bit text of an older workbook in its code page: GBK, or Windows-1252 for any other.
+QString codePageText(const QByteArray& bytes, quint32 codePage)
+{
+    if (codePage == 936)
+        return AnsiCodec::toUnicode(bytes);
+    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString out(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        out[i] = QChar(c >= 0x80 && c < 0xA0 ? high[c - 0x80] : char16_t(c));
+    }
+    return out;
+}
+
+struct Record {
+    quint16 type = 0;
+    const char* body = nullptr;
+    qint64 size = 0;
+};
+
+// The records of a workbook stream, from an offset on.
+class Records {
+public:
+    Records(const QByteArray& stream, qint64 at) : m_stream(stream), m_at(at)
+    {
+        if (at < 0 || at > stream.size())
+            malformed(QStringLiteral("sheet offset %1 outside the stream").arg(at));
+    }
+
+    qint64 at() const { return m_at; }
+
+    // False at the end of the stream.
+    bool next(Record* r)
+    {
+        if (m_at == m_stream.size())
+            return false;
+        if (m_at + 4 > m_stream.size())
+            malformed(QStringLiteral("record header cut short at %1").arg(m_at));
+        r->type = static_cast<quint16>(le16(m_stream.constData() + m_at));
+        r->size = le16(m_stream.constData() + m_at + 2);
+        r->body = m_stream.constData() + m_at + 4;
+        if (m_at + 4 + r->size > m_stream.size())
+            malformed(QStringLiteral("record 0x%1 at %2 claims %3 bytes past the end")
+                          .arg(r->type, 0, 16)
+                          .arg(m_at)
+                          .arg(r->size));
+        m_at += 4 + r->size;
+        return true;
+    }
+
+    // Whether the next record continues the one read last.
+    bool continues() const
+    {
+        return m_at + 4 <= m_stream.size() && le16(m_stream.constData() + m_at) == Continue;
+    }
+
+private:
+    const QByteArray& m_stream;
+    qint64 m_at;
+};
+
+// A record's body and those of the CONTINUE records after it, read as one: numbers run on
+// across the pieces; the characters of a string start each piece with a flag byte of their own.
+class Pieces {
+public:
+    Pieces(const Record& first, Records& records)
+    {
+        m_pieces.push_back({first.body, first.size});
+        Record r;
+        while (records.continues() && records.next(&r))
+            m_pieces.push_back({r.body, r.size});
+    }
+
+    quint32 u8() { return static_cast<unsigned char>(*take(1)); }
+    quint32 u16()
+    {
+        char b[2];
+        copy(b, 2);
+        return le16(b);
+    }
+    quint32 u32()
+    {
+        char b[4];
+        copy(b, 4);
+        return le32(b);
+    }
+    void skip(qint64 n)
+    {
+        while (n > 0) {
+            const qint64 step = std::min(n, available());
+            take(step);
+            n -= step;
         }
     }
-    const auto next = [&](quint32 s) {
-        const qint64 perSector = sector / 4;
-        const qint64 index = s / perSector;
-        if (index >= fatSectors.size())
-            throw Malformed();
-        return u32(file, (qint64(fatSectors[index]) + 1) * sector + (s % perSector) * 4);
-    };
-    const auto chain = [&](quint32 start, qint64 size) {
+    QByteArray bytes(qint64 n)
+    {
         QByteArray out;
-        int steps = 0;
-        for (quint32 s = start; s < LastSector && out.size() < size; s = next(s)) {
-            const qint64 at = (qint64(s) + 1) * sector;
-            if (++steps > 4000000 || at + sector > file.size())
-                throw Malformed();
-            out += file.mid(at, sector);
+        while (n > 0) {
+            const qint64 step = std::min(n, available());
+            out.append(take(step), step);
+            n -= step;
         }
         return out;
+    }
+    // count characters, 16-bit when wide.
+    QString chars(qint64 count, bool wide)
+    {
+        QString out;
+        while (count > 0) {
+            if (m_at == m_pieces[m_piece].size) {
+                nextPiece();
+                wide = u8() & 1;
+            }
+            const qint64 fit = std::min(count, (m_pieces[m_piece].size - m_at) / (wide ? 2 : 1));
+            if (fit == 0)
+                malformed(QStringLiteral("character split across records"));
+            const char* p = take(fit * (wide ? 2 : 1));
+            if (wide) {
+                QString part(fit, Qt::Uninitialized);
+                for (qint64 i = 0; i < fit; ++i)
+                    part[i] = QChar(char16_t(le16(p + 2 * i)));
+                out += part;
+            } else {
+                out += QString::fromLatin1(p, fit);
+            }
+            count -= fit;
+        }
+        return out;
+    }
+
+private:
+    struct Piece {
+        const char* data;
+        qint64 size;
     };
 
-    const QByteArray dir = chain(u32(file, 48), file.size());
-    quint32 rootStart = LastSector, bookStart = LastSector;
-    qint64 rootSize = 0, bookSize = -1;
-    for (qint64 at = 0; at + 128 <= dir.size(); at += 128) {
-        const quint32 nameBytes = u16(dir, at + 64);
-        if (nameBytes < 2 || nameBytes > 64)
-            continue;
-        const QString name = QString::fromUtf16(reinterpret_cast<const char16_t*>(dir.constData() + at),
-                                                nameBytes / 2 - 1);
-        const int type = static_cast<unsigned char>(dir.at(at + 66));
-        if (type == 5) {
-            rootStart = u32(dir, at + 116);
-            rootSize = u32(dir, at + 120);
-        } else if (type == 2 && bookSize < 0 && (name == QLatin1String("Workbook") || name == QLatin1String("Book"))) {
-            bookStart = u32(dir, at + 116);
-            bookSize = u32(dir, at + 120);
-        }
+    void nextPiece()
+    {
+        if (m_piece + 1 >= m_pieces.size())
+            malformed(QStringLiteral("record cut short"));
+        ++m_piece;
+        m_at = 0;
     }
-    if (bookSize < 0)
-        throw Malformed();
-    if (bookSize >= u32(file, 56))
-        return chain(bookStart, bookSize).left(bookSize);
-    // A small stream lives in the mini stream, in sectors of 64 bytes.
-    const QByteArray mini = chain(rootStart, rootSize);
-    const QByteArray miniFat = chain(u32(file, 60), file.size());
-    const qint64 miniSector = qint64(1) << u16(file, 32);
-    QByteArray out;
-    int steps = 0;
-    for (quint32 s = bookStart; s < LastSector && out.size() < bookSize; s = u32(miniFat, qint64(s) * 4)) {
-        if (++steps > 4000000 || (qint64(s) + 1) * miniSector > mini.size())
-            throw Malformed();
-        out += mini.mid(qint64(s) * miniSector, miniSector);
+    // Bytes left in this piece, moving on to the next when none are.
+    qint64 available()
+    {
+        while (m_at == m_pieces[m_piece].size)
+            nextPiece();
+        return m_pieces[m_piece].size - m_at;
     }
-    return out.left(bookSize);
-}
+    const char* take(qint64 n)
+    {
+        if (available() < n)
+            malformed(QStringLiteral("record cut short"));
+        const char* p = m_pieces[m_piece].data + m_at;
+        m_at += n;
+        return p;
+    }
+    void copy(char* to, qint64 n)
+    {
+        for (qint64 i = 0; i < n; ++i)
+            to[i] = *take(1);
+    }
 
-// The sheets named in the workbook's globals, in order, and the index of the one shown when it
-// was saved (its window record).
-struct Tabs {
-    QStringList names;
-    int active = 0;
+    std::vector<Piece> m_pieces;
+    size_t m_piece = 0;
+    qint64 m_at = 0;
 };
 
-Tabs tabs(const QByteArray& stream)
-{
-    Tabs t;
-    for (qint64 at = 0; at + 4 <= stream.size();) {
-        const quint32 type = u16(stream, at);
-        const quint32 size = u16(stream, at + 2);
-        const qint64 body = at + 4;
-        if (type == 0x003D && size >= 12) {
-            t.active = static_cast<int>(u16(stream, body + 10));
-        } else if (type == 0x0085 && size >= 8) {
-            const int chars = static_cast<unsigned char>(stream.at(body + 6));
-            const bool wide = static_cast<unsigned char>(stream.at(body + 7)) & 1;
-            if (body + 8 + chars * (wide ? 2 : 1) > stream.size())
-                throw Malformed();
-            t.names << (wide ? QString::fromUtf16(reinterpret_cast<const char16_t*>(stream.constData() + body + 8), chars)
-                             : QString::fromLatin1(stream.constData() + body + 8, chars));
-        } else if (type == 0x000A) {
-            break; // the end of the globals
-        }
-        at = body + size;
+struct Sheet {
+    qint64 offset;
+    int kind; // 0 worksheet, 1 macro sheet, 2 chart, 6 module
+};
+
+class Biff {
+public:
+    Biff(const QByteArray& stream, const SheetRequest& request, SheetGrid& grid)
+        : m_stream(stream), m_request(request), m_grid(grid)
+    {
     }
-    return t;
+
+    SheetOpen read()
+    {
+        if (!readGlobals())
+            return SheetOpen::Password;
+        if (m_sheets.empty())
+            malformed(QStringLiteral("no sheet"));
+        if (m_active >= m_sheets.size())
+            malformed(QStringLiteral("active tab %1 of %2 sheets").arg(m_active).arg(m_sheets.size()));
+        const Sheet& sheet = m_sheets[m_active];
+        if (sheet.kind != 0)
+            malformed(QStringLiteral("the active sheet is of kind %1, no worksheet").arg(sheet.kind));
+        if (!readSheet(sheet.offset))
+            return SheetOpen::Cancelled;
+        m_grid.finish();
+        return SheetOpen::Read;
+    }
+
+private:
+    // A string of an older workbook: 8-bit in its code page after a count of 8 or 16 bits.
+    QString ansiString(Pieces& p, bool shortCount)
+    {
+        const quint32 count = shortCount ? p.u8() : p.u16();
+        return codePageText(p.bytes(count), m_codePage);
+    }
+
+    // A string of a BIFF8 workbook: count, flags, run and phonetic sizes, characters, then the
+    // runs and phonetic block, which are passed over.
+    static QString unicodeString(Pieces& p, bool shortCount)
+    {
+        const quint32 count = shortCount ? p.u8() : p.u16();
+        const quint32 flags = p.u8();
+        const quint32 runs = flags & 0x08 ? p.u16() : 0;
+        const quint32 phonetic = flags & 0x04 ? p.u32() : 0;
+        QString s = p.chars(count, flags & 0x01);
+        p.skip(qint64(runs) * 4);
+        p.skip(phonetic);
+        return s;
+    }
+
+    QString string(Pieces& p, bool shortCount) { return m_biff8 ? unicodeString(p, shortCount) : ansiString(p, shortCount); }
+
+    void checkBof(const Record& r, quint32 kind)
+    {
+        if (r.type != Bof || r.size < 8)
+            malformed(QStringLiteral("substream without its BOF record"));
+        const quint32 version = le16(r.body);
+        if (kind == 0x0005) {
+            if (version != 0x0600 && version != 0x0500)
+                malformed(QStringLiteral("BIFF version 0x%1").arg(version, 0, 16));
+            m_biff8 = version == 0x0600;
+        }
+        if (le16(r.body + 2) != kind)
+            malformed(QStringLiteral("substream of kind 0x%1, not 0x%2").arg(le16(r.body + 2), 0, 16).arg(kind, 0, 16));
+    }
+
+    // False for a password-protected workbook.
+    bool readGlobals()
+    {
+        Records records(m_stream, 0);
+        Record r;
+        if (!records.next(&r))
+            malformed(QStringLiteral("empty workbook stream"));
+        checkBof(r, 0x0005);
+        bool window = false;
+        int depth = 0;
+        while (true) {
+            if (!records.next(&r))
+                malformed(QStringLiteral("workbook globals cut short"));
+            if (r.type == Bof) {
+                ++depth;
+                continue;
+            }
+            if (r.type == Eof) {
+                if (depth-- == 0)
+                    return true;
+                continue;
+            }
+            if (depth > 0)
+                continue;
+            switch (r.type) {
+            case FilePass:
+                return false;
+            case CodePage:
+                if (r.size >= 2)
+                    m_codePage = le16(r.body);
+                break;
+            case Window1:
+                // The first window is the one the workbook opens in.
+                if (r.size >= 12 && !window)
+                    m_active = le16(r.body + 10);
+                window = true;
+                break;
+            case BoundSheet: {
+                if (r.size < 7)
+                    malformed(QStringLiteral("short BOUNDSHEET record"));
+                m_sheets.push_back({le32(r.body), static_cast<unsigned char>(r.body[5])});
+                break;
+            }
+            case Sst: {
+                Pieces p(r, records);
+                p.u32(); // references
+                const quint32 unique = p.u32();
+                for (quint32 i = 0; i < unique; ++i)
+                    m_sst.push_back(unicodeString(p, false));
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+
+    void set(quint32 row, quint32 column, const QString& text)
+    {
+        if (column > 255)
+            malformed(QStringLiteral("cell in column %1").arg(column + 1));
+        m_grid.setText(static_cast<int>(row) + 1, static_cast<int>(column) + 1, text);
+    }
+
+    static void need(const Record& r, qint64 size)
+    {
+        if (r.size < size)
+            malformed(QStringLiteral("record 0x%1 of %2 bytes, short of %3").arg(r.type, 0, 16).arg(r.size).arg(size));
+    }
+
+    // False when the request's progress cancelled.
+    bool readSheet(qint64 offset)
+    {
+        Records records(m_stream, offset);
+        Record r;
+        if (!records.next(&r))
+            malformed(QStringLiteral("sheet offset at the end of the stream"));
+        checkBof(r, 0x0010);
+        const auto goOn = [&] {
+            return !m_request.progress
+                   || m_request.progress(static_cast<int>(records.at() * 1000 / std::max<qint64>(1, m_stream.size())));
+        };
+        if (!goOn())
+            return false;
+        int depth = 0;
+        qint64 count = 0;
+        bool pending = false; // a formula's text result comes in the STRING record after it
+        quint32 pendingRow = 0, pendingColumn = 0;
+        while (true) {
+            if (!records.next(&r))
+                malformed(QStringLiteral("sheet cut short before its end"));
+            if (++count % 4096 == 0 && !goOn())
+                return false;
+            if (r.type == Bof) {
+                ++depth; // an embedded chart, up to its own EOF
+                continue;
+            }
+            if (r.type == Eof) {
+                if (depth-- > 0)
+                    continue;
+                if (pending)
+                    malformed(QStringLiteral("formula without its text result"));
+                return true;
+            }
+            if (depth > 0)
+                continue;
+            const quint32 row = r.size >= 4 ? le16(r.body) : 0;
+            const quint32 column = r.size >= 4 ? le16(r.body + 2) : 0;
+            switch (r.type) {
+            case LabelSst:
+            case Label:
+            case RString:
+            case Number:
+            case Rk:
+            case MulRk:
+            case BoolErr:
+            case Formula:
+            case Blank:
+            case MulBlank:
+                if (pending)
+                    malformed(QStringLiteral("formula without its text result"));
+                break;
+            default:
+                break;
+            }
+            switch (r.type) {
+            case LabelSst: {
+                need(r, 10);
+                const quint32 index = le32(r.body + 6);
+                if (!m_biff8 || index >= m_sst.size())
+                    malformed(QStringLiteral("shared string %1 of %2").arg(index).arg(m_sst.size()));
+                set(row, column, m_sst[index]);
+                break;
+            }
+            case Label:
+            case RString: {
+                // Rich text: the string, then its runs, which are not needed.
+                need(r, 8);
+                Pieces p(r, records);
+                p.skip(6);
+                set(row, column, string(p, false));
+                break;
+            }
+            case Number:
+                need(r, 14);
+                set(row, column, SheetReader::numberText(le64Double(r.body + 6)));
+                break;
+            case Rk:
+                need(r, 10);
+                set(row, column, SheetReader::numberText(rkValue(le32(r.body + 6))));
+                break;
+            case MulRk: {
+                need(r, 6);
+                const qint64 cells = (r.size - 6) / 6;
+                if ((r.size - 6) % 6 != 0 || cells < 1 || le16(r.body + r.size - 2) != column + cells - 1)
+                    malformed(QStringLiteral("MULRK record of %1 bytes from column %2").arg(r.size).arg(column));
+                for (qint64 i = 0; i < cells; ++i)
+                    set(row, column + static_cast<quint32>(i), SheetReader::numberText(rkValue(le32(r.body + 6 + 6 * i))));
+                break;
+            }
+            case BoolErr: {
+                need(r, 8);
+                const quint32 value = static_cast<unsigned char>(r.body[6]);
+                if (r.body[7] == 0)
+                    set(row, column, value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+                else
+                    set(row, column, errorText(value));
+                break;
+            }
+            case Formula: {
+                need(r, 20);
+                const char* v = r.body + 6;
+                if (le16(v + 6) != 0xFFFF) {
+                    set(row, column, SheetReader::numberText(le64Double(v)));
+                    break;
+                }
+                switch (static_cast<unsigned char>(v[0])) {
+                case 0:
+                    pending = true;
+                    pendingRow = row;
+                    pendingColumn = column;
+                    break;
+                case 1: set(row, column, v[2] ? QStringLiteral("TRUE") : QStringLiteral("FALSE")); break;
+                case 2: set(row, column, errorText(static_cast<unsigned char>(v[2]))); break;
+                case 3: set(row, column, QString()); break;
+                default: malformed(QStringLiteral("formula result of kind %1").arg(static_cast<unsigned char>(v[0])));
+                }
+                break;
+            }
+            case String:
+                if (pending) {
+                    Pieces p(r, records);
+                    set(pendingRow, pendingColumn, string(p, false));
+                    pending = false;
+                }
+                break;
+            case Blank:
+                need(r, 6);
+                set(row, column, QString());
+                break;
+            case MulBlank: {
+                need(r, 6);
+                const qint64 cells = (r.size - 6) / 2;
+                if (r.size % 2 != 0 || cells < 1 || le16(r.body + r.size - 2) != column + cells - 1)
+                    malformed(QStringLiteral("MULBLANK record of %1 bytes from column %2").arg(r.size).arg(column));
+                if (column + cells - 1 > 255)
+                    malformed(QStringLiteral("cell in column %1").arg(column + cells));
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+
+    const QByteArray& m_stream;
+    const SheetRequest& m_request;
+    SheetGrid& m_grid;
+    bool m_biff8 = true;
+    quint32 m_codePage = 1252;
+    size_t m_active = 0;
+    std::vector<Sheet> m_sheets;
+    std::vector<QString> m_sst;
+};
+
+SheetOpen damaged(QString* why, const QString& text)
+{
+    if (why)
+        *why = text;
+    return SheetOpen::Damaged;
 }
 
-// The library's index of the sheet that was active, 0 when that cannot be told.
-unsigned short activeSheet(const void* book, const QString& path, unsigned int sheets)
-{
-    try {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            return 0;
-        const Tabs t = tabs(workbookStream(f.readAll()));
-        if (t.active < 0 || t.active >= t.names.size())
-            return 0;
-        for (unsigned int i = 0; i < sheets; ++i) {
-            const char* name = nullptr;
-            if (freexl_get_worksheet_name(book, static_cast<unsigned short>(i), &name) == FREEXL_OK && name
-                && QString::fromUtf8(name) == t.names.at(t.active))
-                return static_cast<unsigned short>(i);
-        }
-        return static_cast<unsigned int>(t.active) < sheets ? static_cast<unsigned short>(t.active) : 0;
-    } catch (const Malformed&) {
-        return 0;
-    }
-}
+SheetOpen readBook(const QByteArray& data, const SheetRequest& request, SheetGrid& grid, QString* why);
 } // namespace
 
-SheetOpen XlsSheetReader::read(const QString& path, const SheetRequest&, SheetGrid& grid, QString* why)
+SheetOpen XlsSheetReader::read(const QString& path, const SheetRequest& request, SheetGrid& grid, QString* why)
 {
-    Handle book;
-    const int opened = freexl_open(QFile::encodeName(path).constData(), &book.h);
-    // A damaged file can come back as success without a handle.
-    if (opened != FREEXL_OK || !book.h) {
-        if (why)
-            *why = reason(opened);
-        return SheetOpen::Damaged;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return damaged(why, f.errorString());
+    if (f.size() > CompoundFile::MaxSize)
+        return damaged(why, QStringLiteral("%1 bytes, over the limit").arg(f.size()));
+    try {
+        const QByteArray data = f.readAll();
+        if (data.size() != f.size())
+            return damaged(why, QStringLiteral("read %1 of %2 bytes").arg(data.size()).arg(f.size()));
+        return readBook(data, request, grid, why);
+    } catch (const Malformed& m) {
+        return damaged(why, m.why);
+    } catch (const std::bad_alloc&) {
+        return damaged(why, QStringLiteral("out of memory"));
     }
-    unsigned int sheets = 0;
-    int rc = freexl_get_info(book.h, FREEXL_BIFF_SHEET_COUNT, &sheets);
-    if (rc != FREEXL_OK || sheets == 0) {
-        if (why)
-            *why = rc != FREEXL_OK ? reason(rc) : QStringLiteral("no worksheet");
-        return SheetOpen::Damaged;
-    }
-    rc = freexl_select_active_worksheet(book.h, activeSheet(book.h, path, sheets));
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (rc == FREEXL_OK)
-        rc = freexl_worksheet_dimensions(book.h, &rows, &columns);
-    if (rc != FREEXL_OK) {
-        if (why)
-            *why = reason(rc);
-        return SheetOpen::Damaged;
-    }
-    for (unsigned int r = 0; r < rows; ++r) {
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue cell;
-            rc = freexl_get_cell_value(book.h, r, c, &cell);
-            if (rc != FREEXL_OK) {
-                if (why)
-                    *why = reason(rc);
-                return SheetOpen::Damaged;
-            }
-            QString text;
-            switch (cell.type) {
-            case FREEXL_CELL_INT: text = QString::number(cell.value.int_value); break;
-            case FREEXL_CELL_DOUBLE: text = SheetReader::numberText(cell.value.double_value); break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME:
-                text = QString::fromUtf8(cell.value.text_value);
-                break;
-            default: break;
-            }
-            grid.setText(static_cast<int>(r) + 1, c + 1, text);
-        }
-    }
-    grid.finish();
-    return SheetOpen::Read;
 }
+
+namespace {
+SheetOpen readBook(const QByteArray& data, const SheetRequest& request, SheetGrid& grid, QString* why)
+{
+    CompoundFile file;
+    QString cause;
+    if (!file.open(data, &cause))
+        return damaged(why, cause);
+    // An .xlsx protected by a password is stored encrypted in a compound file.
+    if (file.hasStream(QStringLiteral("EncryptedPackage")) || file.hasStream(QStringLiteral("EncryptionInfo"))) {
+        if (why)
+            *why = QStringLiteral("encrypted package");
+        return SheetOpen::Password;
+    }
+    QByteArray stream;
+    const QString name = file.hasStream(QStringLiteral("Workbook")) ? QStringLiteral("Workbook") : QStringLiteral("Book");
+    if (!file.stream(name, &stream, &cause))
+        return damaged(why, cause);
+    const SheetOpen result = Biff(stream, request, grid).read();
+    if (result == SheetOpen::Password && why)
+        *why = QStringLiteral("FILEPASS record");
+    return result;
+}
+} // namespace

@@ -7,7 +7,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 class SheetReaderTest : public ::testing::Test {
@@ -135,11 +138,21 @@ TEST_F(SheetReaderTest, FilesThatAreNoWorkbookAreRefusedWithAMessage)
         EXPECT_TRUE(error.contains(QString::fromLatin1(c.name))) << error.toStdString();
     }
     // Damage anywhere in an old binary workbook gives a sheet or a message, never a crash.
-    for (const char* fixture : {"addresses.xls", "two_sheets.xls"}) {
-        QFile f(QStringLiteral(ENVPRINT_SOURCE_DIR "/tests/data/xls/") + QString::fromLatin1(fixture));
+    const struct {
+        const char* fixture;
+        int step;
+    } damaged[] = {
+        {"xls/addresses.xls", 11},
+        {"xls/two_sheets.xls", 11},
+        {"xls/records.xls", 29},
+        {"workbooks/gnumeric-formulas.xls", 29},
+        {"workbooks/libreoffice-formulas.xls", 29},
+    };
+    for (const auto& [fixture, step] : damaged) {
+        QFile f(QStringLiteral(ENVPRINT_SOURCE_DIR "/tests/data/") + QString::fromLatin1(fixture));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray whole = f.readAll();
-        for (qsizetype at = 0; at < whole.size(); at += 11) {
+        for (qsizetype at = 0; at < whole.size(); at += step) {
             QByteArray damaged = whole;
             damaged[at] = static_cast<char>(damaged.at(at) ^ 0xA5);
             const QString file = path(QStringLiteral("damaged.xls"));
@@ -349,5 +362,121 @@ TEST_F(SheetReaderTest, XlsxKeepsOnlyTheRequestedCellsAndStopsAtTheFirstBlankRow
     EXPECT_FALSE(SheetReader::open(file, request, &error, &why));
     EXPECT_EQ(why, SheetOpen::Cancelled);
     EXPECT_TRUE(error.contains(QStringLiteral("已取消"))) << error.toStdString();
+}
+
+TEST_F(SheetReaderTest, OldBinaryRecordsReadAsTheCellShowsThem)
+{
+    // Made by tests/data/xls/make_record_cases.py: each kind of cell record, shared strings split
+    // across CONTINUE records, an embedded chart, the second sheet active.
+    const auto sheet = open(QStringLiteral(ENVPRINT_SOURCE_DIR "/tests/data/xls/records.xls"));
+    ASSERT_TRUE(sheet) << error.toStdString();
+    const struct {
+        int row, column;
+        const char* text;
+        const char* record;
+    } cells[] = {
+        {1, 1, "甲乙丙abc", "shared string, 8-bit after the CONTINUE"},
+        {1, 2, "", "empty shared string"},
+        {1, 3, "北京27号", "shared rich text with a phonetic block"},
+        {1, 4, "Zürich", "shared string after runs crossing a CONTINUE"},
+        {2, 1, "LABEL 文本", "LABEL"},
+        {2, 2, "富文本9号", "RSTRING"},
+        {2, 3, "1.5", "NUMBER"},
+        {2, 4, "-7", "RK whole"},
+        {2, 5, "12.34", "RK hundredths"},
+        {2, 6, "0.5", "RK double"},
+        {3, 2, "1", "MULRK"},
+        {3, 3, "2", "MULRK"},
+        {3, 4, "3", "MULRK"},
+        {4, 1, "TRUE", "BOOLERR"},
+        {4, 2, "FALSE", "BOOLERR"},
+        {4, 3, "#N/A", "BOOLERR error"},
+        {4, 4, "#DIV/0!", "BOOLERR error"},
+        {5, 1, "2.5", "FORMULA number"},
+        {5, 2, "公式的文本结果", "FORMULA text in a STRING with a CONTINUE"},
+        {5, 3, "TRUE", "FORMULA boolean"},
+        {5, 4, "#REF!", "FORMULA error"},
+        {5, 5, "", "FORMULA empty text"},
+        {6, 1, "", "BLANK"},
+        {6, 2, "", "MULBLANK"},
+    };
+    for (const auto& c : cells)
+        EXPECT_EQ(sheet->cellText(c.row, c.column).toStdString(), std::string(c.text)) << c.record;
+    EXPECT_EQ(sheet->rowCount(), 5) << "the embedded chart's cell or the first sheet was read";
+}
+
+TEST_F(SheetReaderTest, OldBinaryWorkbookReportsProgressAndCanBeCancelled)
+{
+    const QString file = QStringLiteral(ENVPRINT_SOURCE_DIR "/tests/data/xls/records.xls");
+    QList<int> seen;
+    SheetRequest request;
+    request.progress = [&](int permille) {
+        seen << permille;
+        return true;
+    };
+    QString message;
+    ASSERT_TRUE(SheetReader::open(file, request, &message));
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_TRUE(seen.first() >= 0 && seen.last() <= 1000);
+
+    request.progress = [](int) { return false; };
+    SheetOpen result = SheetOpen::Read;
+    EXPECT_FALSE(SheetReader::open(file, request, &message, &result));
+    EXPECT_EQ(result, SheetOpen::Cancelled);
+    EXPECT_TRUE(message.contains(QStringLiteral("已取消"))) << message.toStdString();
+}
+
+TEST_F(SheetReaderTest, OlderBinaryFormatInItsCodePage)
+{
+    // A "Book" stream of the older format, its text in GBK (code page 936).
+    const auto sheet = open(QStringLiteral(ENVPRINT_SOURCE_DIR "/tests/data/xls/biff5-gbk.xls"));
+    ASSERT_TRUE(sheet) << error.toStdString();
+    const QStringList row = {"北京大学", "海淀区5号", "100871", "上海"};
+    for (int c = 0; c < row.size(); ++c)
+        EXPECT_EQ(sheet->cellText(1, c + 1), row.at(c)) << "column " << c + 1;
+}
+
+TEST_F(SheetReaderTest, HostileAndProtectedWorkbooksAreRefusedWithAMessage)
+{
+    // tests/data/xls/hostile/ is made by make_record_cases.py; the protected files by
+    // tests/data/workbooks/make.sh (the password is "envprint").
+    const struct {
+        const char* file;
+        SheetOpen result;
+    } cases[] = {
+        {"xls/hostile/sst-index.xls", SheetOpen::Damaged},          // shared string out of range
+        {"xls/hostile/sst-count.xls", SheetOpen::Damaged},          // fewer strings than counted
+        {"xls/hostile/continue-cut.xls", SheetOpen::Damaged},       // string longer than its record
+        {"xls/hostile/cut-record.xls", SheetOpen::Damaged},         // stream ends inside a record
+        {"xls/hostile/no-eof.xls", SheetOpen::Damaged},             // sheet without its end
+        {"xls/hostile/lying-size.xls", SheetOpen::Damaged},         // record larger than the stream
+        {"xls/hostile/sheet-offset.xls", SheetOpen::Damaged},       // sheet outside the stream
+        {"xls/hostile/active-tab.xls", SheetOpen::Damaged},         // active tab past the sheets
+        {"xls/hostile/chart-active.xls", SheetOpen::Damaged},       // active sheet not a worksheet
+        {"xls/hostile/formula-without-text.xls", SheetOpen::Damaged},
+        {"xls/hostile/column.xls", SheetOpen::Damaged},             // column 301 of 256
+        {"xls/hostile/error-code.xls", SheetOpen::Damaged},
+        {"xls/hostile/not-biff8.xls", SheetOpen::Damaged},
+        {"xls/hostile/chain-loop.xls", SheetOpen::Damaged},
+        {"xls/hostile/directory-loop.xls", SheetOpen::Damaged},
+        {"xls/hostile/mini-loop.xls", SheetOpen::Damaged},
+        {"xls/hostile/huge-stream.xls", SheetOpen::Damaged},
+        {"xls/hostile/fat-outside.xls", SheetOpen::Damaged},
+        {"xls/hostile/no-workbook.xls", SheetOpen::Damaged},
+        {"workbooks/libreoffice-password.xls", SheetOpen::Password},
+        {"workbooks/libreoffice-password.xlsx", SheetOpen::Password}, // an encrypted container
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = QStringLiteral(ENVPRINT_SOURCE_DIR "/tests/data/") + QString::fromLatin1(c.file);
+        SheetOpen result = SheetOpen::Read;
+        error.clear();
+        EXPECT_FALSE(SheetReader::open(file, SheetRequest(), &error, &result));
+        EXPECT_EQ(result, c.result);
+        const char* says = c.result == SheetOpen::Password ? "工作簿有密码保护" : "无法读取Excel工作簿";
+        EXPECT_TRUE(error.contains(QString::fromUtf8(says))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QFileInfo(file).fileName())) << error.toStdString();
+    }
 }
 } // namespace

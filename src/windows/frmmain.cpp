@@ -5,6 +5,7 @@
 #include "ExcelExchange.h"
 #include "FrmDetail.h"
 #include "ListCommands.h"
+#include "ListViewStyle.h"
 #include "ModalWindows.h"
 #include "PrintCommands.h"
 #include "platform/GuardedCall.h"

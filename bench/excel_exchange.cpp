@@ -5,6 +5,7 @@
 #include "windows/ExcelExchange.h"
 
 #include "platform/Dialogs.h"
+#include "platform/ScriptedDialogs.h"
 #include "shell/Database.h"
 #include "shell/ModMain.h"
 

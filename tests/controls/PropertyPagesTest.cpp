@@ -9,6 +9,7 @@
 #include "controls/ppgControl.h"
 #include "controls/ppgImages.h"
 #include "platform/Dialogs.h"
+#include "platform/ScriptedDialogs.h"
 
 #include <QBuffer>
 #include <QCheckBox>

@@ -6,6 +6,7 @@
 #include "XlsxReader.h"
 
 #include "platform/Dialogs.h"
+#include "platform/ScriptedDialogs.h"
 #include "platform/SheetReader.h"
 #include "shell/AddressRecordset.h"
 #include "shell/Database.h"

@@ -2,6 +2,7 @@
 
 #include "TempProgramFolder.h"
 #include "platform/Dialogs.h"
+#include "platform/ScriptedDialogs.h"
 #include "platform/RuntimeError.h"
 #include "toolbar/basChooseColor.h"
 #include "toolbar/basFileDialogs.h"

@@ -1,0 +1,102 @@
+#include "UserInput.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+QString nameOf(const QWidget* w)
+{
+    const QString name = w->objectName();
+    return QString::fromLatin1(w->metaObject()->className())
+        + (name.isEmpty() ? QString() : QStringLiteral(" ") + name);
+}
+
+bool reachable(QWidget* w, const char* what)
+{
+    if (!w) {
+        ADD_FAILURE() << what << ": no widget";
+        return false;
+    }
+    if (!w->isVisible()) {
+        ADD_FAILURE() << what << ": " << nameOf(w).toStdString() << " is not visible";
+        return false;
+    }
+    if (!w->isEnabled()) {
+        ADD_FAILURE() << what << ": " << nameOf(w).toStdString() << " is disabled";
+        return false;
+    }
+    return true;
+}
+
+// Where a user puts the pointer: on the box of a check box or radio button, whose label may
+// end well before the middle of a wide widget.
+QPoint target(QWidget* w)
+{
+    QStyle::SubElement box;
+    if (qobject_cast<QCheckBox*>(w))
+        box = QStyle::SE_CheckBoxIndicator;
+    else if (qobject_cast<QRadioButton*>(w))
+        box = QStyle::SE_RadioButtonIndicator;
+    else
+        return w->rect().center();
+    QStyleOptionButton option;
+    option.initFrom(w);
+    option.text = static_cast<QAbstractButton*>(w)->text();
+    const QRect r = w->style()->subElementRect(box, &option, w);
+    return r.isValid() ? r.center() : w->rect().center();
+}
+} // namespace
+
+bool click(QWidget* widget)
+{
+    if (!reachable(widget, "click"))
+        return false;
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, target(widget));
+    return true;
+}
+
+bool typeInto(QWidget* box, const QString& text)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
+        box = combo->lineEdit();
+    if (!reachable(box, "typeInto"))
+        return false;
+    if (auto* line = qobject_cast<QLineEdit*>(box); line && line->isReadOnly()) {
+        ADD_FAILURE() << "typeInto: " << nameOf(box).toStdString() << " is read-only";
+        return false;
+    }
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(box, Qt::Key_Backspace);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(box, c.toLatin1());
+            continue;
+        }
+        // A key whose text is the character, as an input method hands it over.
+        QString one(c);
+        if (c.isHighSurrogate() && i + 1 < text.size())
+            one += text.at(++i);
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, one, Qt::NoModifier);
+    }
+    return true;
+}
+
+bool pressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    if (!reachable(widget, "pressKey"))
+        return false;
+    QTest::keyClick(widget, key, modifiers);
+    return true;
+}

@@ -19,7 +19,7 @@ namespace {
 
 // A made-up pcode table: a few provinces, pinyin with quote, percent, underscore and star, and
 // two continents.
-class LookupTest : public ::testing::Test {
+class FrmCodeTest : public ::testing::Test {
 protected:
     TempProgramFolder folder;
     std::shared_ptr<Database> db;
@@ -61,7 +61,7 @@ protected:
     }
 };
 
-TEST_F(LookupTest, OpensOnChinaWithBeijingListed)
+TEST_F(FrmCodeTest, OpensOnChinaWithBeijingListed)
 {
     FrmCode w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("邮政编码、区号查询"));
@@ -76,7 +76,7 @@ TEST_F(LookupTest, OpensOnChinaWithBeijingListed)
     EXPECT_EQ(w.SelectedCode(), QString());
 }
 
-TEST_F(LookupTest, SearchPrecedenceTable)
+TEST_F(FrmCodeTest, SearchPrecedenceTable)
 {
     struct Case {
         const char* tel;
@@ -115,7 +115,7 @@ TEST_F(LookupTest, SearchPrecedenceTable)
     EXPECT_TRUE(folder.dialogs().shown.isEmpty());
 }
 
-TEST_F(LookupTest, AbroadListsContinentsAndTypedTextKeepsTheList)
+TEST_F(FrmCodeTest, AbroadListsContinentsAndTypedTextKeepsTheList)
 {
     FrmCode w;
     w.show();
@@ -129,7 +129,7 @@ TEST_F(LookupTest, AbroadListsContinentsAndTypedTextKeepsTheList)
     EXPECT_EQ(entries(w).size(), 34);
 }
 
-TEST_F(LookupTest, OkHandsOverTheLastClickedCode)
+TEST_F(FrmCodeTest, OkHandsOverTheLastClickedCode)
 {
     FrmCode w;
     w.show();
@@ -153,7 +153,7 @@ TEST_F(LookupTest, OkHandsOverTheLastClickedCode)
     EXPECT_EQ(folder.dialogs().messageCount(), 1);
 }
 
-TEST_F(LookupTest, ClickIntoABoxEmptiesTheOtherTwoButTabDoesNot)
+TEST_F(FrmCodeTest, ClickIntoABoxEmptiesTheOtherTwoButTabDoesNot)
 {
     FrmCode w;
     w.show();
@@ -180,7 +180,7 @@ TEST_F(LookupTest, ClickIntoABoxEmptiesTheOtherTwoButTabDoesNot)
     EXPECT_EQ(w.TxtPost->text(), QStringLiteral("0311"));
 }
 
-TEST_F(LookupTest, FailedQueryIsReportedAndListsNothing)
+TEST_F(FrmCodeTest, FailedQueryIsReportedAndListsNothing)
 {
     db->exec(QStringLiteral("DROP TABLE pcode"));
     FrmCode w;

@@ -56,7 +56,7 @@ public:
 };
 
 // A book over a temporary database with a sender row; the kind is chosen per test.
-class EditorTest : public ::testing::Test {
+class FrmDetailTest : public ::testing::Test {
 protected:
     TempProgramFolder folder;
     std::shared_ptr<Database> db;
@@ -142,7 +142,7 @@ protected:
 const Row kZhang {"甲公司", "张三", "经理", "010-1", "100000", "北京路1号", "北京"};
 const Row kLi {"乙公司", "李四", "", "020-2", "510000", "广州路2号", "广州"};
 
-TEST_F(EditorTest, ModesSetCaptionBoxesAndButtons)
+TEST_F(FrmDetailTest, ModesSetCaptionBoxesAndButtons)
 {
     const qint64 id = insert(kZhang);
     db->exec(QStringLiteral("UPDATE post SET post_city = NULL"));
@@ -186,7 +186,7 @@ TEST_F(EditorTest, ModesSetCaptionBoxesAndButtons)
     EXPECT_EQ(folder.dialogs().lastMessage()->icon(), MsgBox::Critical);
 }
 
-TEST_F(EditorTest, ButtonsFollowAddEditAndSave)
+TEST_F(FrmDetailTest, ButtonsFollowAddEditAndSave)
 {
     const qint64 id = insert(kZhang);
     auto w = open(FrmDetail::Mode::View, id);
@@ -204,7 +204,7 @@ TEST_F(EditorTest, ButtonsFollowAddEditAndSave)
     EXPECT_FALSE(w->recordId());
 }
 
-TEST_F(EditorTest, SaveTable)
+TEST_F(FrmDetailTest, SaveTable)
 {
     const Row quoted {"O'Brien & 100% Co_Ltd", "D'Arcy", "", "", "100001", "50% 路_1号", ""};
     const Row lookalike {"O'Brien & 100X CoALtd", "D'Arcy", "", "", "100002", "50X 路A1号", ""};
@@ -289,7 +289,7 @@ TEST_F(EditorTest, SaveTable)
     }
 }
 
-TEST_F(EditorTest, SaveAfterAddThenEditChangesTheSavedRow)
+TEST_F(FrmDetailTest, SaveAfterAddThenEditChangesTheSavedRow)
 {
     auto w = open(FrmDetail::Mode::Add);
     type(*w, kZhang);
@@ -302,7 +302,7 @@ TEST_F(EditorTest, SaveAfterAddThenEditChangesTheSavedRow)
     EXPECT_EQ(rows(), (QList<Row> {changed}));
 }
 
-TEST_F(EditorTest, FailedWriteIsReportedAndKeepsTheTexts)
+TEST_F(FrmDetailTest, FailedWriteIsReportedAndKeepsTheTexts)
 {
     const qint64 id = insert(kZhang);
     auto w = open(FrmDetail::Mode::Edit, id);
@@ -319,7 +319,7 @@ TEST_F(EditorTest, FailedWriteIsReportedAndKeepsTheTexts)
     EXPECT_EQ(refills, 0);
 }
 
-TEST_F(EditorTest, EnterChain)
+TEST_F(FrmDetailTest, EnterChain)
 {
     struct Case {
         int kind;
@@ -368,7 +368,7 @@ TEST_F(EditorTest, EnterChain)
     }
 }
 
-TEST_F(EditorTest, GoodsEnterChecksFollowTheContentsType)
+TEST_F(FrmDetailTest, GoodsEnterChecksFollowTheContentsType)
 {
     ModMain::get().CurrentKind = 0;
     struct Case {
@@ -404,7 +404,7 @@ TEST_F(EditorTest, GoodsEnterChecksFollowTheContentsType)
     }
 }
 
-TEST_F(EditorTest, AmountLeftEmptyWhileInsuredAsksOnceAndTakesTheFocusBack)
+TEST_F(FrmDetailTest, AmountLeftEmptyWhileInsuredAsksOnceAndTakesTheFocusBack)
 {
     ModMain::get().CurrentKind = 0;
     for (bool insured : {true, false}) {
@@ -429,7 +429,7 @@ TEST_F(EditorTest, AmountLeftEmptyWhileInsuredAsksOnceAndTakesTheFocusBack)
     }
 }
 
-TEST_F(EditorTest, DigitBoxesRefuseOtherKeys)
+TEST_F(FrmDetailTest, DigitBoxesRefuseOtherKeys)
 {
     ModMain::get().CurrentKind = 0;
     auto w = open(FrmDetail::Mode::Add);
@@ -451,7 +451,7 @@ TEST_F(EditorTest, DigitBoxesRefuseOtherKeys)
     EXPECT_EQ(w->TDBTxtprice->toolTip(), QStringLiteral("保价金额最大为99999元"));
 }
 
-TEST_F(EditorTest, EmsSlotsSavedAndLoaded)
+TEST_F(FrmDetailTest, EmsSlotsSavedAndLoaded)
 {
     ModMain::get().CurrentKind = 0;
     auto w = open(FrmDetail::Mode::Add);
@@ -501,7 +501,7 @@ TEST_F(EditorTest, EmsSlotsSavedAndLoaded)
     }
 }
 
-TEST_F(EditorTest, StandardKindShowsNoOptionsPage)
+TEST_F(FrmDetailTest, StandardKindShowsNoOptionsPage)
 {
     auto w = open(FrmDetail::Mode::Add);
     ModMain::get().EmsExtra[0] = QStringLiteral("旧");
@@ -515,7 +515,7 @@ TEST_F(EditorTest, StandardKindShowsNoOptionsPage)
     EXPECT_FALSE(w->FrameNone->isVisible());
 }
 
-TEST_F(EditorTest, PrintAndPreviewTakeTheShownTextsAndRefreshTheExtras)
+TEST_F(FrmDetailTest, PrintAndPreviewTakeTheShownTextsAndRefreshTheExtras)
 {
     for (int kind : {0, 3}) {
         ModMain::get().CurrentKind = kind;
@@ -552,7 +552,7 @@ TEST_F(EditorTest, PrintAndPreviewTakeTheShownTextsAndRefreshTheExtras)
     }
 }
 
-TEST_F(EditorTest, PrintsTheShownAddressWithTheEmsPageThroughThePrinter)
+TEST_F(FrmDetailTest, PrintsTheShownAddressWithTheEmsPageThroughThePrinter)
 {
     ASSERT_TRUE(folder.copyFromBuild(QStringLiteral("ini/EMS.ini")));
     folder.write(QStringLiteral("option.ini"), "[font]\r\ntxtpricespace=7\r\n");
@@ -580,7 +580,7 @@ TEST_F(EditorTest, PrintsTheShownAddressWithTheEmsPageThroughThePrinter)
     EXPECT_TRUE(folder.dialogs().shown.isEmpty()) << folder.dialogs().messages().join(u'|').toStdString();
 }
 
-TEST_F(EditorTest, EveryCloseEndsAddingWithoutWriting)
+TEST_F(FrmDetailTest, EveryCloseEndsAddingWithoutWriting)
 {
     ModMain::get().CurrentKind = 0;
     const std::pair<const char*, std::function<void(FrmDetail&)>> closes[] = {
@@ -623,7 +623,7 @@ void whileModal(const std::function<void()>& trigger, const std::function<void(Q
     EXPECT_TRUE(seen);
 }
 
-TEST_F(EditorTest, LookupHandsItsCodeToThePostcodeBox)
+TEST_F(FrmDetailTest, LookupHandsItsCodeToThePostcodeBox)
 {
     db->exec(QStringLiteral("INSERT INTO pcode VALUES ('北京', '北京', '010', '100000', 'bj'), "
                             "('北京', '延庆', '010', '102100', 'yq')"));
@@ -642,7 +642,7 @@ TEST_F(EditorTest, LookupHandsItsCodeToThePostcodeBox)
 }
 
 // The main window over a book of two addresses, on the C5 kind.
-class MainWindowEditorTest : public ::testing::Test {
+class FrmDetailFromMainWindowTest : public ::testing::Test {
 protected:
     TempProgramFolder folder;
     std::unique_ptr<frmmain> w;
@@ -703,7 +703,7 @@ protected:
     }
 };
 
-TEST_F(MainWindowEditorTest, ListToolbarMenuAndKeysOpenTheEditor)
+TEST_F(FrmDetailFromMainWindowTest, ListToolbarMenuAndKeysOpenTheEditor)
 {
     // No item under the last release: view and edit do nothing.
     click(1);
@@ -736,11 +736,11 @@ TEST_F(MainWindowEditorTest, ListToolbarMenuAndKeysOpenTheEditor)
     EXPECT_EQ(w->menuItem(QStringLiteral("ToolMenu"), 4)->shortcut(), QKeySequence(Qt::Key_F12));
 }
 
-TEST_F(MainWindowEditorTest, AddressAddedInTheEditorShowsInTheList)
+TEST_F(FrmDetailFromMainWindowTest, AddressAddedInTheEditorShowsInTheList)
 {
     const Row wang {"丙's 100%_厂", "王五", "", "", "200000", "上海路3号", "上海"};
     opened([&] { w->AddRecord(); }, [&](FrmDetail& d) {
-        EditorTest::type(d, wang);
+        FrmDetailTest::type(d, wang);
         EXPECT_TRUE(d.SaveRecord());
     });
     ASSERT_EQ(w->listModel()->rowCount(), 3);

@@ -25,7 +25,7 @@ namespace {
 
 // Six addresses whose names and companies hold the characters a LIKE pattern or a quoted
 // filter would misread, and one company that is Null; the list ordered by name.
-class SearchTest : public ::testing::Test {
+class FrmFindTest : public ::testing::Test {
 protected:
     TempProgramFolder folder;
     std::unique_ptr<frmmain> w;
@@ -96,7 +96,7 @@ protected:
 
 const QStringList kWholeBook = {"李四", "钱七", "孙八%", "王五", "张三", "赵六_A"};
 
-TEST_F(SearchTest, TicksAndTextsChooseTheRows)
+TEST_F(FrmFindTest, TicksAndTextsChooseTheRows)
 {
     ASSERT_EQ(listed(), kWholeBook);
     const struct Case {
@@ -133,7 +133,7 @@ TEST_F(SearchTest, TicksAndTextsChooseTheRows)
     }
 }
 
-TEST_F(SearchTest, PatternsAreBoundAndEscaped)
+TEST_F(FrmFindTest, PatternsAreBoundAndEscaped)
 {
     AddressSearch s;
     s.name = QStringLiteral("a'b%c_d\\");
@@ -144,7 +144,7 @@ TEST_F(SearchTest, PatternsAreBoundAndEscaped)
     EXPECT_EQ(c.params, (QVariantList {QStringLiteral("%a'b\\%c\\_d\\\\%"), QStringLiteral("%x%")}));
 }
 
-TEST_F(SearchTest, FilterStaysForPrintAllUntilRefresh)
+TEST_F(FrmFindTest, FilterStaysForPrintAllUntilRefresh)
 {
     search(true, QString(), true, QStringLiteral("公司"));
     ASSERT_EQ(listed(), names({"王五", "张三"}));
@@ -175,7 +175,7 @@ TEST_F(SearchTest, FilterStaysForPrintAllUntilRefresh)
     }
 }
 
-TEST_F(SearchTest, EnterInTheNameBoxMovesOnAndEnterInTheUnitBoxSearches)
+TEST_F(FrmFindTest, EnterInTheNameBoxMovesOnAndEnterInTheUnitBoxSearches)
 {
     w->show();
     bool seen = false;
@@ -203,7 +203,7 @@ TEST_F(SearchTest, EnterInTheNameBoxMovesOnAndEnterInTheUnitBoxSearches)
     EXPECT_EQ(folder.dialogs().messageCount(), 0);
 }
 
-TEST_F(SearchTest, ASearchThatCannotRunIsReportedAndKeepsTheList)
+TEST_F(FrmFindTest, ASearchThatCannotRunIsReportedAndKeepsTheList)
 {
     search(true, QStringLiteral("张"), true, QString());
     ModMain::get().DbConn->exec(QStringLiteral("DROP TABLE post"));

@@ -15,7 +15,7 @@
 namespace {
 
 // A program folder whose database counts the writes to table users.
-class SenderWindowTest : public ::testing::Test {
+class FrmOptionTest : public ::testing::Test {
 protected:
     TempProgramFolder folder;
     std::shared_ptr<Database> db;
@@ -60,7 +60,7 @@ bool same(const SenderDetails& a, const SenderDetails& b)
            a.carrier == b.carrier;
 }
 
-TEST_F(SenderWindowTest, LoadsTheRowLockedAndNullColumnsAsEmptyBoxes)
+TEST_F(FrmOptionTest, LoadsTheRowLockedAndNullColumnsAsEmptyBoxes)
 {
     storeSender(sample());
     db->exec(QStringLiteral("UPDATE users SET user_unit = NULL, user_carrier = NULL"));
@@ -82,7 +82,7 @@ TEST_F(SenderWindowTest, LoadsTheRowLockedAndNullColumnsAsEmptyBoxes)
     EXPECT_TRUE(folder.dialogs().shown.isEmpty());
 }
 
-TEST_F(SenderWindowTest, EditedValuesAreSavedAndReadBackByTheNextWindow)
+TEST_F(FrmOptionTest, EditedValuesAreSavedAndReadBackByTheNextWindow)
 {
     storeSender(sample());
     {
@@ -105,7 +105,7 @@ TEST_F(SenderWindowTest, EditedValuesAreSavedAndReadBackByTheNextWindow)
     EXPECT_TRUE(folder.dialogs().shown.isEmpty());
 }
 
-TEST_F(SenderWindowTest, OkWithoutEditRewritesTheSameValuesAndCloses)
+TEST_F(FrmOptionTest, OkWithoutEditRewritesTheSameValuesAndCloses)
 {
     storeSender(sample());
     FrmOption w;
@@ -115,7 +115,7 @@ TEST_F(SenderWindowTest, OkWithoutEditRewritesTheSameValuesAndCloses)
     EXPECT_TRUE(same(stored(), sample()));
 }
 
-TEST_F(SenderWindowTest, FirstEmptyRequiredBoxStopsTheSave)
+TEST_F(FrmOptionTest, FirstEmptyRequiredBoxStopsTheSave)
 {
     struct Case {
         int box; // index in chain order
@@ -149,7 +149,7 @@ TEST_F(SenderWindowTest, FirstEmptyRequiredBoxStopsTheSave)
     EXPECT_TRUE(same(stored(), sample()));
 }
 
-TEST_F(SenderWindowTest, EnterMovesAlongTheChainOnlyFromFilledBoxes)
+TEST_F(FrmOptionTest, EnterMovesAlongTheChainOnlyFromFilledBoxes)
 {
     struct Case {
         int box;
@@ -191,7 +191,7 @@ TEST_F(SenderWindowTest, EnterMovesAlongTheChainOnlyFromFilledBoxes)
     EXPECT_EQ(writes(), 0); // Enter in the boxes saves nothing
 }
 
-TEST_F(SenderWindowTest, OneEnterOnOkSavesOnceOrWarnsOnce)
+TEST_F(FrmOptionTest, OneEnterOnOkSavesOnceOrWarnsOnce)
 {
     storeSender(sample());
     FrmOption w;
@@ -218,7 +218,7 @@ TEST_F(SenderWindowTest, OneEnterOnOkSavesOnceOrWarnsOnce)
     EXPECT_EQ(writes(), 1);
 }
 
-TEST_F(SenderWindowTest, PostcodeTakesAtMostSixDigits)
+TEST_F(FrmOptionTest, PostcodeTakesAtMostSixDigits)
 {
     storeSender(sample());
     FrmOption w;
@@ -230,7 +230,7 @@ TEST_F(SenderWindowTest, PostcodeTakesAtMostSixDigits)
     EXPECT_EQ(w.TxtPostcode->text(), QStringLiteral("12345"));
 }
 
-TEST_F(SenderWindowTest, EmptyUsersTableShowsEmptyBoxesAndTheSaveCreatesTheRow)
+TEST_F(FrmOptionTest, EmptyUsersTableShowsEmptyBoxesAndTheSaveCreatesTheRow)
 {
     db->exec(QStringLiteral("DELETE FROM users"));
     FrmOption w;
@@ -249,7 +249,7 @@ TEST_F(SenderWindowTest, EmptyUsersTableShowsEmptyBoxesAndTheSaveCreatesTheRow)
     EXPECT_TRUE(folder.dialogs().shown.isEmpty());
 }
 
-TEST_F(SenderWindowTest, DatabaseFailureIsReportedAndTheWindowKeepsTheText)
+TEST_F(FrmOptionTest, DatabaseFailureIsReportedAndTheWindowKeepsTheText)
 {
     storeSender(sample());
     FrmOption w;
@@ -268,7 +268,7 @@ TEST_F(SenderWindowTest, DatabaseFailureIsReportedAndTheWindowKeepsTheText)
     EXPECT_TRUE(same(stored(), sample()));
 }
 
-TEST_F(SenderWindowTest, CancelWritesNothing)
+TEST_F(FrmOptionTest, CancelWritesNothing)
 {
     storeSender(sample());
     FrmOption w;
@@ -286,7 +286,7 @@ TEST_F(SenderWindowTest, CancelWritesNothing)
 
 namespace {
 
-TEST_F(SenderWindowTest, EveryOpeningShowsTheBoxesFromTheirStart)
+TEST_F(FrmOptionTest, EveryOpeningShowsTheBoxesFromTheirStart)
 {
     SenderDetails s = sample();
     s.addr = QStringLiteral("新疆维吾尔自治区乌鲁木齐市经济技术开发区维泰南路1号管委会大楼东侧三楼");

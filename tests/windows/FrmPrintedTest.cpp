@@ -26,7 +26,7 @@ const QString DL = QStringLiteral("DL号标准信封");
 
 // A history of nine rows over three days and three kinds, one with a kind holding a quote and
 // one whose date is not a date. The unit names the row.
-class HistoryWindowTest : public ::testing::Test {
+class FrmPrintedTest : public ::testing::Test {
 protected:
     TempProgramFolder folder;
     std::shared_ptr<Database> db;
@@ -78,7 +78,7 @@ protected:
     }
 };
 
-TEST_F(HistoryWindowTest, OpensOnTheWholeTableWithTheKindFilterTicked)
+TEST_F(FrmPrintedTest, OpensOnTheWholeTableWithTheKindFilterTicked)
 {
     FrmPrinted w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("已打印信封数:9"));
@@ -103,7 +103,7 @@ TEST_F(HistoryWindowTest, OpensOnTheWholeTableWithTheKindFilterTicked)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("已打印信封数:4"));
 }
 
-TEST_F(HistoryWindowTest, FilterTable)
+TEST_F(FrmPrintedTest, FilterTable)
 {
     const struct Case {
         const char* what;
@@ -140,7 +140,7 @@ TEST_F(HistoryWindowTest, FilterTable)
     EXPECT_EQ(folder.dialogs().messageCount(), 0);
 }
 
-TEST_F(HistoryWindowTest, ABadDateIsReportedAndTheListKept)
+TEST_F(FrmPrintedTest, ABadDateIsReportedAndTheListKept)
 {
     FrmPrinted w;
     filter(w, "2026/03/02", "2026/13/40", nullptr);
@@ -150,7 +150,7 @@ TEST_F(HistoryWindowTest, ABadDateIsReportedAndTheListKept)
     EXPECT_FALSE(w.filter().byDate());
 }
 
-TEST_F(HistoryWindowTest, ChoosingAKindTicksTheKindFilter)
+TEST_F(FrmPrintedTest, ChoosingAKindTicksTheKindFilter)
 {
     FrmPrinted w;
     w.ChkType->setChecked(false);
@@ -162,7 +162,7 @@ TEST_F(HistoryWindowTest, ChoosingAKindTicksTheKindFilter)
     EXPECT_TRUE(w.ChkType->isChecked());
 }
 
-TEST_F(HistoryWindowTest, ResetShowsEverythingAndKeepsTheControls)
+TEST_F(FrmPrintedTest, ResetShowsEverythingAndKeepsTheControls)
 {
     FrmPrinted w;
     filter(w, "2026/03/01", "2026/03/01", &C5);
@@ -175,7 +175,7 @@ TEST_F(HistoryWindowTest, ResetShowsEverythingAndKeepsTheControls)
     EXPECT_EQ(w.ComboEnvelope->currentText(), C5);
 }
 
-TEST_F(HistoryWindowTest, ClearDeletesTheWholeHistoryOnlyAfterOK)
+TEST_F(FrmPrintedTest, ClearDeletesTheWholeHistoryOnlyAfterOK)
 {
     FrmPrinted w;
     filter(w, nullptr, nullptr, &C5);
@@ -199,7 +199,7 @@ TEST_F(HistoryWindowTest, ClearDeletesTheWholeHistoryOnlyAfterOK)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("已打印信封数:0"));
 }
 
-TEST_F(HistoryWindowTest, ClearIsOneTransaction)
+TEST_F(FrmPrintedTest, ClearIsOneTransaction)
 {
     // A trigger that refuses the last row's deletion: nothing is deleted.
     db->exec(QStringLiteral("CREATE TEMP TRIGGER keep_u9 BEFORE DELETE ON prnted WHEN old.printed_unit = 'u9' "
@@ -212,7 +212,7 @@ TEST_F(HistoryWindowTest, ClearIsOneTransaction)
     EXPECT_TRUE(folder.dialogs().lastMessage()->text.startsWith(QStringLiteral("打印记录没有清空")));
 }
 
-TEST_F(HistoryWindowTest, ExportWritesEveryColumnOfTheFilteredRows)
+TEST_F(FrmPrintedTest, ExportWritesEveryColumnOfTheFilteredRows)
 {
     db->exec(QStringLiteral("DELETE FROM prnted"));
     QVariantList ems;
@@ -252,7 +252,7 @@ TEST_F(HistoryWindowTest, ExportWritesEveryColumnOfTheFilteredRows)
     EXPECT_EQ(cells[1][6].type, QStringLiteral("s"));
 }
 
-TEST_F(HistoryWindowTest, ExportOfNothingSaysSoAndWritesTheHeader)
+TEST_F(FrmPrintedTest, ExportOfNothingSaysSoAndWritesTheHeader)
 {
     FrmPrinted w;
     filter(w, "2030/01/01", "2030/01/01", nullptr);
@@ -266,7 +266,7 @@ TEST_F(HistoryWindowTest, ExportOfNothingSaysSoAndWritesTheHeader)
     EXPECT_EQ(XlsxReader(path).texts(), QList<QStringList>({PrintedHistory::exportHeaders()}));
 }
 
-TEST_F(HistoryWindowTest, ACancelledOrFailedExportWritesNothing)
+TEST_F(FrmPrintedTest, ACancelledOrFailedExportWritesNothing)
 {
     FrmPrinted w;
     folder.dialogs().fileAnswers = {QString()};
@@ -280,7 +280,7 @@ TEST_F(HistoryWindowTest, ACancelledOrFailedExportWritesNothing)
     EXPECT_TRUE(folder.dialogs().lastMessage()->text.startsWith(QStringLiteral("打印记录没有导出")));
 }
 
-TEST_F(HistoryWindowTest, PrintsTheListLandscapeWithItsTitle)
+TEST_F(FrmPrintedTest, PrintsTheListLandscapeWithItsTitle)
 {
     FakePrinterScope printer;
     FrmPrinted w;
@@ -296,7 +296,7 @@ TEST_F(HistoryWindowTest, PrintsTheListLandscapeWithItsTitle)
     EXPECT_EQ(texts.last(), QStringLiteral("第 1 页"));
 }
 
-TEST_F(HistoryWindowTest, TheToolbarKeyAndTheMenuItemOpenTheWindow)
+TEST_F(FrmPrintedTest, TheToolbarKeyAndTheMenuItemOpenTheWindow)
 {
     QStringList opened;
     ModalWindows::setRunner([&](const QString& name, QWidget*) { opened << name; });

@@ -42,7 +42,7 @@ struct Address {
 };
 
 // A program folder with option.ini and a post.mdb holding the given addresses.
-class MainWindowTest : public ::testing::Test {
+class frmmainTest : public ::testing::Test {
 protected:
     TempProgramFolder folder;
 
@@ -89,7 +89,7 @@ void settle()
         QCoreApplication::processEvents();
 }
 
-TEST_F(MainWindowTest, EmptyBookDisablesViewEditDeleteAndPreview)
+TEST_F(frmmainTest, EmptyBookDisablesViewEditDeleteAndPreview)
 {
     makeBook({});
     copyToolbar();
@@ -112,7 +112,7 @@ TEST_F(MainWindowTest, EmptyBookDisablesViewEditDeleteAndPreview)
     EXPECT_EQ(w->listModel()->rowCount(), 0);
 }
 
-TEST_F(MainWindowTest, BookWithRowsLeavesTheEditItemsAlone)
+TEST_F(frmmainTest, BookWithRowsLeavesTheEditItemsAlone)
 {
     makeBook({{"甲公司", "张三", "北京"}});
     auto w = load();
@@ -121,7 +121,7 @@ TEST_F(MainWindowTest, BookWithRowsLeavesTheEditItemsAlone)
     EXPECT_FALSE(w->ButtonEnabled(1)); // disabled at start until a selection
 }
 
-TEST_F(MainWindowTest, MenuPicturesAreKeyedByCaption)
+TEST_F(frmmainTest, MenuPicturesAreKeyedByCaption)
 {
     makeBook({});
     auto w = load();
@@ -139,14 +139,14 @@ TEST_F(MainWindowTest, MenuPicturesAreKeyedByCaption)
     EXPECT_EQ(icons->IconItemCount(), 16);
 }
 
-TEST_F(MainWindowTest, CaptionCarriesTheVersion)
+TEST_F(frmmainTest, CaptionCarriesTheVersion)
 {
     makeBook({});
     auto w = load();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("函印坊标准版  版本: 6.05"));
 }
 
-TEST_F(MainWindowTest, PrintstateKeySelectsTheKindOnlyForZeroToFive)
+TEST_F(frmmainTest, PrintstateKeySelectsTheKindOnlyForZeroToFive)
 {
     struct Case {
         QByteArray line;
@@ -168,7 +168,7 @@ TEST_F(MainWindowTest, PrintstateKeySelectsTheKindOnlyForZeroToFive)
     }
 }
 
-TEST_F(MainWindowTest, BoxTextSetsTheKindAndOtherTextKeepsIt)
+TEST_F(frmmainTest, BoxTextSetsTheKindAndOtherTextKeepsIt)
 {
     makeBook({});
     auto w = load();
@@ -185,7 +185,7 @@ TEST_F(MainWindowTest, BoxTextSetsTheKindAndOtherTextKeepsIt)
     EXPECT_EQ(ModMain::get().CurrentKind, 2);
 }
 
-TEST_F(MainWindowTest, RowNumbersRestartAtOneInQueryOrder)
+TEST_F(frmmainTest, RowNumbersRestartAtOneInQueryOrder)
 {
     makeBook({{"  丙厂  ", "王五", "上海"}, {"甲公司", "张三", "北京"}, {"乙公司", "李四", "成都"}},
              "[sort]\r\nvalue=1\r\nname=城市\r\n");
@@ -216,7 +216,7 @@ TEST_F(MainWindowTest, RowNumbersRestartAtOneInQueryOrder)
     EXPECT_EQ(m->text(1, AddressListModel::Number), QStringLiteral("2"));
 }
 
-TEST_F(MainWindowTest, SelectionDrivesTheEditItemsWhenTheMenuOpens)
+TEST_F(frmmainTest, SelectionDrivesTheEditItemsWhenTheMenuOpens)
 {
     makeBook({{"甲公司", "张三", "北京"}, {"乙公司", "李四", "成都"}});
     auto w = load();
@@ -244,7 +244,7 @@ TEST_F(MainWindowTest, SelectionDrivesTheEditItemsWhenTheMenuOpens)
         EXPECT_FALSE(w->ButtonEnabled(b)) << b;
 }
 
-TEST_F(MainWindowTest, UnloadWithoutAutosaveWritesTheKindOnly)
+TEST_F(frmmainTest, UnloadWithoutAutosaveWritesTheKindOnly)
 {
     makeBook({{"甲公司", "张三", "北京"}}, "[Autosave]\r\nsave=0\r\n");
     auto w = load();
@@ -256,7 +256,7 @@ TEST_F(MainWindowTest, UnloadWithoutAutosaveWritesTheKindOnly)
     EXPECT_EQ(folder.dialogs().shown.size(), 0);
 }
 
-TEST_F(MainWindowTest, UnloadWithAutosaveOverwritesTheBackupWithoutAsking)
+TEST_F(frmmainTest, UnloadWithAutosaveOverwritesTheBackupWithoutAsking)
 {
     makeBook({{"甲公司", "张三", "北京"}, {"乙公司", "李四", "成都"}}, "[Autosave]\r\nsave=1\r\n");
     folder.write(QStringLiteral("dbbackup/post.mdb"), "an older backup");
@@ -271,7 +271,7 @@ TEST_F(MainWindowTest, UnloadWithAutosaveOverwritesTheBackupWithoutAsking)
     EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from post")).toInt(), 2);
 }
 
-TEST_F(MainWindowTest, AutosaveCreatesTheBackupFolderAndReportsAFailure)
+TEST_F(frmmainTest, AutosaveCreatesTheBackupFolderAndReportsAFailure)
 {
     makeBook({}, "[Autosave]\r\nsave=1\r\n");
     auto w = load();
@@ -295,7 +295,7 @@ TEST_F(MainWindowTest, AutosaveCreatesTheBackupFolderAndReportsAFailure)
     EXPECT_TRUE(Database::isValidFile(fresh.file(QStringLiteral("dbbackup/post.mdb"))));
 }
 
-TEST_F(MainWindowTest, CloseRequestDismissesAModalWindowThenUnloadsOnce)
+TEST_F(frmmainTest, CloseRequestDismissesAModalWindowThenUnloadsOnce)
 {
     makeBook({{"甲公司", "张三", "北京"}});
     auto w = load();
@@ -330,7 +330,7 @@ TEST_F(MainWindowTest, CloseRequestDismissesAModalWindowThenUnloadsOnce)
     EXPECT_EQ(unloaded.count(), 1);
 }
 
-TEST_F(MainWindowTest, UnreadableDatabaseOffersAFreshOneAndKeepsTheOldFile)
+TEST_F(frmmainTest, UnreadableDatabaseOffersAFreshOneAndKeepsTheOldFile)
 {
     folder.write(QStringLiteral("option.ini"), {});
     folder.write(QStringLiteral("post.mdb"), "this is not a database");
@@ -357,7 +357,7 @@ TEST_F(MainWindowTest, UnreadableDatabaseOffersAFreshOneAndKeepsTheOldFile)
 
 namespace {
 
-TEST_F(MainWindowTest, ShellCommandsGoThroughTheLauncherAndReportFailures)
+TEST_F(frmmainTest, ShellCommandsGoThroughTheLauncherAndReportFailures)
 {
     makeBook({});
     auto w = load();
@@ -389,7 +389,7 @@ TEST_F(MainWindowTest, ShellCommandsGoThroughTheLauncherAndReportFailures)
     EXPECT_EQ(folder.dialogs().shown[1].title, QStringLiteral("提示"));
 }
 
-TEST_F(MainWindowTest, ExitFromToolbarMenuOrTrayUnloads)
+TEST_F(frmmainTest, ExitFromToolbarMenuOrTrayUnloads)
 {
     struct Case {
         const char* how;
@@ -429,7 +429,7 @@ public:
     }
 };
 
-TEST_F(MainWindowTest, MenuAndPopupItemsRunTheSameCommandsAsTheirToolbarKeys)
+TEST_F(frmmainTest, MenuAndPopupItemsRunTheSameCommandsAsTheirToolbarKeys)
 {
     makeBook({{"甲公司", "张三", "北京"}, {"乙公司", "李四", "成都"}, {"丙厂", "王五", "上海"}});
     auto w = load();

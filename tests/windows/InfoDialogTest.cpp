@@ -22,7 +22,7 @@ void checkEscapeKeepsItOpenAndOkCloses(const char* okName)
 }
 } // namespace
 
-TEST(InfoDialog, EscDoesNotCloseTheAboutAndComparisonWindows)
+TEST(InfoDialogTest, EscDoesNotCloseTheAboutAndComparisonWindows)
 {
     checkEscapeKeepsItOpenAndOkCloses<FrmAbout>("ctBtnOK");
     checkEscapeKeepsItOpenAndOkCloses<FrmOldEnvelope>("CmdOK");

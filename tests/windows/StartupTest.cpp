@@ -22,7 +22,7 @@
 
 namespace {
 
-class StartupTest : public ::testing::Test {
+class ModMainStartupTest : public ::testing::Test {
 protected:
     TempProgramFolder folder;
     QTemporaryDir sockets;
@@ -42,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(StartupTest, SecondCopyShowsTheMessageAndStops)
+TEST_F(ModMainStartupTest, SecondCopyShowsTheMessageAndStops)
 {
     InstanceChannel first(channelName());
     ASSERT_EQ(first.start(), InstanceChannel::State::Listening);
@@ -60,7 +60,7 @@ TEST_F(StartupTest, SecondCopyShowsTheMessageAndStops)
     EXPECT_TRUE(opened.isEmpty());
 }
 
-TEST_F(StartupTest, FirstCopyRecordsTheVersionAndShowsTheMainWindow)
+TEST_F(ModMainStartupTest, FirstCopyRecordsTheVersionAndShowsTheMainWindow)
 {
     Database::create(folder.file(QStringLiteral("post.mdb")));
     folder.write(QStringLiteral("option.ini"), "[version]\r\nver=1.00\r\n[printstate]\r\nkey=4\r\n");
@@ -82,7 +82,7 @@ TEST_F(StartupTest, FirstCopyRecordsTheVersionAndShowsTheMainWindow)
     window->close();
 }
 
-TEST_F(StartupTest, MissingDatabaseShowsTheRestoreWindowAndInstallsTheChoice)
+TEST_F(ModMainStartupTest, MissingDatabaseShowsTheRestoreWindowAndInstallsTheChoice)
 {
     const QString backup = folder.file(QStringLiteral("elsewhere/old.mdb"));
     QDir().mkpath(folder.file(QStringLiteral("elsewhere")));
@@ -106,7 +106,7 @@ TEST_F(StartupTest, MissingDatabaseShowsTheRestoreWindowAndInstallsTheChoice)
     window->close();
 }
 
-TEST_F(StartupTest, MissingDatabaseWithTheRestoreCancelledGoesOn)
+TEST_F(ModMainStartupTest, MissingDatabaseWithTheRestoreCancelledGoesOn)
 {
     // Cancelled: nothing copied and no restore message; the main window then offers a new
     // book, and No ends start-up cleanly.

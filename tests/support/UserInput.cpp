@@ -74,7 +74,10 @@ bool typeInto(QWidget* box, const QString& text)
         ADD_FAILURE() << "typeInto: " << nameOf(box).toStdString() << " is read-only";
         return false;
     }
-    QTest::mouseClick(box, Qt::LeftButton);
+    // Into the box as Tab goes there: a click may act on its own (some windows empty the other
+    // boxes on one), which a test of typing must not depend on.
+    if (!box->hasFocus())
+        box->setFocus(Qt::TabFocusReason);
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     if (text.isEmpty())
         QTest::keyClick(box, Qt::Key_Backspace);

@@ -10,9 +10,9 @@ class QWidget;
 
 // A left click with the mouse: on a check box or radio button on its box, else in the middle.
 bool click(QWidget* widget);
-// Clicks into the box (an editable combo box: its line edit), selects what it holds and types
-// text key by key over it, so validators, input masks and length limits apply. An empty text
-// clears the box with Backspace.
+// Moves into the box as Tab does (an editable combo box: into its line edit), selects what it
+// holds and types text key by key over it, so validators, input masks and length limits apply.
+// An empty text clears the box with Backspace.
 bool typeInto(QWidget* box, const QString& text);
 // One key press and release on the widget.
 bool pressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

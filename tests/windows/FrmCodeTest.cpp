@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TempProgramFolder.h"
+#include "UserInput.h"
 #include "controls/FlatButton.h"
 #include "platform/Dialogs.h"
 #include "shell/CodeTable.h"
@@ -102,10 +103,11 @@ TEST_F(FrmCodeTest, SearchPrecedenceTable)
     for (const Case& c : cases) {
         const std::string label = std::string(c.tel) + "|" + c.py + "|" + c.code;
         FrmCode w;
-        w.TxtPost->setText(QString::fromUtf8(c.tel));
-        w.TxtFind->setText(QString::fromUtf8(c.py));
-        w.TxtCode->setText(QString::fromUtf8(c.code));
-        emit w.ctBtnFind->Click();
+        w.show();
+        typeInto(w.TxtPost, QString::fromUtf8(c.tel));
+        typeInto(w.TxtFind, QString::fromUtf8(c.py));
+        typeInto(w.TxtCode, QString::fromUtf8(c.code));
+        click(w.ctBtnFind);
         EXPECT_EQ(cities(w), c.cities) << label;
         // Enter in a box searches the same way.
         w.ListView1->model()->removeRows(0, w.ListView1->model()->rowCount());
@@ -133,7 +135,7 @@ TEST_F(FrmCodeTest, OkHandsOverTheLastClickedCode)
 {
     FrmCode w;
     w.show();
-    emit w.ctBtnOK->Click();
+    click(w.ctBtnOK);
     ASSERT_EQ(folder.dialogs().messageCount(), 1);
     EXPECT_EQ(folder.dialogs().lastMessage()->text, QStringLiteral("请重新选择一个！！"));
     EXPECT_EQ(folder.dialogs().lastMessage()->title, QStringLiteral("选择"));
@@ -144,10 +146,10 @@ TEST_F(FrmCodeTest, OkHandsOverTheLastClickedCode)
     QTest::mouseClick(w.ListView1->viewport(), Qt::LeftButton, {}, row.center());
     EXPECT_EQ(w.SelectedCode(), QStringLiteral("102100"));
     // A new search keeps the choice.
-    w.TxtFind->setText(QStringLiteral("gz"));
-    emit w.ctBtnFind->Click();
+    typeInto(w.TxtFind, QStringLiteral("gz"));
+    click(w.ctBtnFind);
     EXPECT_EQ(cities(w), QStringList {QStringLiteral("广州")});
-    emit w.ctBtnOK->Click();
+    click(w.ctBtnOK);
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(w.SelectedCode(), QStringLiteral("102100"));
     EXPECT_EQ(folder.dialogs().messageCount(), 1);
@@ -158,9 +160,9 @@ TEST_F(FrmCodeTest, ClickIntoABoxEmptiesTheOtherTwoButTabDoesNot)
     FrmCode w;
     w.show();
     auto fill = [&] {
-        w.TxtFind->setText(QStringLiteral("bj"));
-        w.TxtPost->setText(QStringLiteral("010"));
-        w.TxtCode->setText(QStringLiteral("100000"));
+        typeInto(w.TxtFind, QStringLiteral("bj"));
+        typeInto(w.TxtPost, QStringLiteral("010"));
+        typeInto(w.TxtCode, QStringLiteral("100000"));
     };
     fill();
     w.TxtFind->setFocus();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TempProgramFolder.h"
+#include "UserInput.h"
 #include "controls/FlatButton.h"
 #include "platform/Dialogs.h"
 #include "shell/AddressRecordset.h"
@@ -77,11 +78,21 @@ protected:
     {
         FrmFind f(w.get());
         f.setRefillList(ModMain::get().OnDbRestart);
-        f.ChkName->setChecked(byName);
-        f.TxtName->setText(name);
-        f.ChkCompany->setChecked(byUnit);
-        f.TxtCompany->setText(unit);
-        emit f.ctBtnOK->Click();
+        f.show();
+        // Both boxes are typed into while ticked; then the ticks are set.
+        for (QCheckBox* tick : {f.ChkName, f.ChkCompany}) {
+            if (!tick->isChecked())
+                click(tick);
+        }
+        typeInto(f.TxtName, name);
+        typeInto(f.TxtCompany, unit);
+        if (f.ChkName->isChecked() != byName)
+            click(f.ChkName);
+        if (f.ChkCompany->isChecked() != byUnit)
+            click(f.ChkCompany);
+        ASSERT_EQ(f.ChkName->isChecked(), byName);
+        ASSERT_EQ(f.ChkCompany->isChecked(), byUnit);
+        click(f.ctBtnOK);
         EXPECT_EQ(f.result(), QDialog::Accepted);
     }
 
@@ -153,8 +164,9 @@ TEST_F(FrmFindTest, FilterStaysForPrintAllUntilRefresh)
     {
         FrmFind f(w.get());
         f.setRefillList(ModMain::get().OnDbRestart);
-        f.TxtName->setText(QStringLiteral("李"));
-        emit f.ctBtnCancel->Click();
+        f.show();
+        typeInto(f.TxtName, QStringLiteral("李"));
+        click(f.ctBtnCancel);
         EXPECT_EQ(f.result(), QDialog::Rejected);
     }
     EXPECT_EQ(listed(), names({"王五", "张三"}));
@@ -188,7 +200,7 @@ TEST_F(FrmFindTest, EnterInTheNameBoxMovesOnAndEnterInTheUnitBoxSearches)
         EXPECT_TRUE(f->ChkCompany->isChecked());
         QApplication::setActiveWindow(f);
         EXPECT_EQ(f->focusWidget(), f->TxtName);
-        f->TxtName->insert(QStringLiteral("四"));
+        typeInto(f->TxtName, QStringLiteral("四"));
         QTest::keyClick(f->TxtName, Qt::Key_Return);
         EXPECT_TRUE(f->isVisible()); // no search yet
         EXPECT_EQ(f->focusWidget(), f->TxtCompany);
@@ -209,7 +221,8 @@ TEST_F(FrmFindTest, ASearchThatCannotRunIsReportedAndKeepsTheList)
     ModMain::get().DbConn->exec(QStringLiteral("DROP TABLE post"));
     FrmFind f(w.get());
     f.setRefillList(ModMain::get().OnDbRestart);
-    f.TxtName->setText(QStringLiteral("李"));
+    f.show();
+    typeInto(f.TxtName, QStringLiteral("李"));
     EXPECT_FALSE(f.FindRecords());
     EXPECT_NE(f.result(), QDialog::Accepted);
     EXPECT_EQ(folder.dialogs().messageCount(), 1);

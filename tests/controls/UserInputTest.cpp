@@ -64,6 +64,17 @@ TEST(UserInput, ClicksReachTheControl)
     // The middle of a wide check box is past its caption: the click goes to the box.
     EXPECT_TRUE(click(w.check));
     EXPECT_TRUE(w.check->isChecked());
+    EXPECT_TRUE(tick(w.check, true)); // already so: no click
+    EXPECT_TRUE(w.check->isChecked());
+
+    // An entry is chosen from the open list, the current one too.
+    w.combo->addItems({QStringLiteral("C4"), QStringLiteral("C5"), QStringLiteral("DL")});
+    QSignalSpy activated(w.combo, &QComboBox::activated);
+    EXPECT_TRUE(choose(w.combo, 2));
+    EXPECT_TRUE(choose(w.combo, 2));
+    EXPECT_EQ(w.combo->currentIndex(), 2);
+    EXPECT_EQ(activated.count(), 2);
+    EXPECT_NONFATAL_FAILURE(choose(w.combo, 3), "has no entry 3");
 }
 
 TEST(UserInput, TypingKeepsTheBoxRules)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -64,6 +65,19 @@ bool click(QWidget* widget)
     return true;
 }
 
+bool tick(QAbstractButton* box, bool checked)
+{
+    if (box && box->isChecked() == checked)
+        return true;
+    if (!click(box))
+        return false;
+    if (box->isChecked() != checked) {
+        ADD_FAILURE() << "tick: " << nameOf(box).toStdString() << " did not change";
+        return false;
+    }
+    return true;
+}
+
 bool typeInto(QWidget* box, const QString& text)
 {
     if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
@@ -92,6 +106,31 @@ bool typeInto(QWidget* box, const QString& text)
         if (c.isHighSurrogate() && i + 1 < text.size())
             one += text.at(++i);
         QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, one, Qt::NoModifier);
+    }
+    return true;
+}
+
+bool choose(QComboBox* combo, int index)
+{
+    if (!reachable(combo, "choose"))
+        return false;
+    if (index < 0 || index >= combo->count()) {
+        ADD_FAILURE() << "choose: " << nameOf(combo).toStdString() << " has no entry " << index;
+        return false;
+    }
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    if (!list->isVisible()) {
+        ADD_FAILURE() << "choose: the list of " << nameOf(combo).toStdString() << " did not open";
+        return false;
+    }
+    const QModelIndex entry = list->model()->index(index, combo->modelColumn(), list->rootIndex());
+    list->scrollTo(entry);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(entry).center());
+    if (list->isVisible()) {
+        combo->hidePopup();
+        ADD_FAILURE() << "choose: the click left the list of " << nameOf(combo).toStdString() << " open";
+        return false;
     }
     return true;
 }

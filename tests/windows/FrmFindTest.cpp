@@ -80,18 +80,12 @@ protected:
         f.setRefillList(ModMain::get().OnDbRestart);
         f.show();
         // Both boxes are typed into while ticked; then the ticks are set.
-        for (QCheckBox* tick : {f.ChkName, f.ChkCompany}) {
-            if (!tick->isChecked())
-                click(tick);
-        }
+        tick(f.ChkName, true);
+        tick(f.ChkCompany, true);
         typeInto(f.TxtName, name);
         typeInto(f.TxtCompany, unit);
-        if (f.ChkName->isChecked() != byName)
-            click(f.ChkName);
-        if (f.ChkCompany->isChecked() != byUnit)
-            click(f.ChkCompany);
-        ASSERT_EQ(f.ChkName->isChecked(), byName);
-        ASSERT_EQ(f.ChkCompany->isChecked(), byUnit);
+        tick(f.ChkName, byName);
+        tick(f.ChkCompany, byUnit);
         click(f.ctBtnOK);
         EXPECT_EQ(f.result(), QDialog::Accepted);
     }

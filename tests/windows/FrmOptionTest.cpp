@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TempProgramFolder.h"
+#include "UserInput.h"
 #include "controls/FlatButton.h"
 #include "platform/Dialogs.h"
 #include "shell/Database.h"
@@ -76,7 +77,8 @@ TEST_F(FrmOptionTest, LoadsTheRowLockedAndNullColumnsAsEmptyBoxes)
     // Typing into a locked box changes nothing; "修改" unlocks all six.
     QTest::keyClicks(w.TxtAddr, QStringLiteral("x"));
     EXPECT_EQ(w.TxtAddr->text(), QStringLiteral("深圳市南山区科技园"));
-    emit w.ctBtnEdit->Click();
+    w.show();
+    click(w.ctBtnEdit);
     for (QLineEdit* box : w.findChildren<QLineEdit*>())
         EXPECT_FALSE(box->isReadOnly()) << box->objectName().toStdString();
     EXPECT_TRUE(folder.dialogs().shown.isEmpty());
@@ -87,10 +89,11 @@ TEST_F(FrmOptionTest, EditedValuesAreSavedAndReadBackByTheNextWindow)
     storeSender(sample());
     {
         FrmOption w;
-        emit w.ctBtnEdit->Click();
-        w.TxtCompany->setText(QStringLiteral("新公司"));
-        w.TxtCarrier->clear(); // the carrier may be empty
-        emit w.ctBtnOK->Click();
+        w.show();
+        click(w.ctBtnEdit);
+        typeInto(w.TxtCompany, QStringLiteral("新公司"));
+        typeInto(w.TxtCarrier, QString()); // the carrier may be empty
+        click(w.ctBtnOK);
         EXPECT_EQ(w.result(), QDialog::Accepted);
         EXPECT_TRUE(w.isLocked());
     }
@@ -109,7 +112,8 @@ TEST_F(FrmOptionTest, OkWithoutEditRewritesTheSameValuesAndCloses)
 {
     storeSender(sample());
     FrmOption w;
-    emit w.ctBtnOK->Click();
+    w.show();
+    click(w.ctBtnOK);
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(writes(), 1);
     EXPECT_TRUE(same(stored(), sample()));
@@ -129,11 +133,11 @@ TEST_F(FrmOptionTest, FirstEmptyRequiredBoxStopsTheSave)
         folder.dialogs().shown.clear();
         FrmOption w;
         w.show();
-        emit w.ctBtnEdit->Click();
+        click(w.ctBtnEdit);
         QLineEdit* chain[] = {w.TxtAddr, w.TxtCompany, w.TxtSender, w.TxtPostcode, w.TxtTel};
         // The box under test and every later one are empty: only the first is reported.
         for (int i = c.box; i < 5; ++i)
-            chain[i]->clear();
+            typeInto(chain[i], QString());
         w.ctBtnOK->setFocus();
         EXPECT_FALSE(w.SaveSender());
         ASSERT_EQ(folder.dialogs().messageCount(), 1) << c.message;
@@ -162,7 +166,7 @@ TEST_F(FrmOptionTest, EnterMovesAlongTheChainOnlyFromFilledBoxes)
     storeSender({});
     FrmOption w;
     w.show();
-    emit w.ctBtnEdit->Click();
+    click(w.ctBtnEdit);
     QLineEdit* chain[] = {w.TxtAddr, w.TxtCompany, w.TxtSender, w.TxtPostcode, w.TxtTel, w.TxtCarrier};
     QWidget* next[] = {w.TxtCompany, w.TxtSender, w.TxtPostcode, w.TxtTel, w.TxtCarrier, w.ctBtnOK};
     for (const Case& c : cases) {
@@ -196,8 +200,8 @@ TEST_F(FrmOptionTest, OneEnterOnOkSavesOnceOrWarnsOnce)
     storeSender(sample());
     FrmOption w;
     w.show();
-    emit w.ctBtnEdit->Click();
-    w.TxtTel->setText(QStringLiteral("010-7654321"));
+    click(w.ctBtnEdit);
+    typeInto(w.TxtTel, QStringLiteral("010-7654321"));
     w.TxtCarrier->setFocus();
     QTest::keyClick(w.TxtCarrier, Qt::Key_Return);
     ASSERT_EQ(w.focusWidget(), w.ctBtnOK);
@@ -210,8 +214,8 @@ TEST_F(FrmOptionTest, OneEnterOnOkSavesOnceOrWarnsOnce)
     // With an empty box, one Enter on OK shows its message once.
     FrmOption second;
     second.show();
-    emit second.ctBtnEdit->Click();
-    second.TxtAddr->clear();
+    click(second.ctBtnEdit);
+    typeInto(second.TxtAddr, QString());
     second.ctBtnOK->setFocus();
     QTest::keyClick(second.ctBtnOK, Qt::Key_Return);
     EXPECT_EQ(folder.dialogs().messageCount(), 1);
@@ -222,9 +226,9 @@ TEST_F(FrmOptionTest, PostcodeTakesAtMostSixDigits)
 {
     storeSender(sample());
     FrmOption w;
-    emit w.ctBtnEdit->Click();
-    w.TxtPostcode->clear();
-    QTest::keyClicks(w.TxtPostcode, QStringLiteral("1a2-3 45678"));
+    w.show();
+    click(w.ctBtnEdit);
+    typeInto(w.TxtPostcode, QStringLiteral("1a2-3 45678"));
     EXPECT_EQ(w.TxtPostcode->text(), QStringLiteral("123456"));
     QTest::keyClick(w.TxtPostcode, Qt::Key_Backspace);
     EXPECT_EQ(w.TxtPostcode->text(), QStringLiteral("12345"));
@@ -235,14 +239,15 @@ TEST_F(FrmOptionTest, EmptyUsersTableShowsEmptyBoxesAndTheSaveCreatesTheRow)
     db->exec(QStringLiteral("DELETE FROM users"));
     FrmOption w;
     EXPECT_EQ(texts(w), QStringList(6, QString()));
-    emit w.ctBtnEdit->Click();
+    w.show();
+    click(w.ctBtnEdit);
     const SenderDetails s = sample();
-    w.TxtAddr->setText(s.addr);
-    w.TxtCompany->setText(s.unit);
-    w.TxtSender->setText(s.name);
-    w.TxtPostcode->setText(s.postcode);
-    w.TxtTel->setText(s.tel);
-    w.TxtCarrier->setText(s.carrier);
+    typeInto(w.TxtAddr, s.addr);
+    typeInto(w.TxtCompany, s.unit);
+    typeInto(w.TxtSender, s.name);
+    typeInto(w.TxtPostcode, s.postcode);
+    typeInto(w.TxtTel, s.tel);
+    typeInto(w.TxtCarrier, s.carrier);
     EXPECT_TRUE(w.SaveSender());
     EXPECT_EQ(userRows(), 1);
     EXPECT_TRUE(same(stored(), s));
@@ -254,11 +259,11 @@ TEST_F(FrmOptionTest, DatabaseFailureIsReportedAndTheWindowKeepsTheText)
     storeSender(sample());
     FrmOption w;
     w.show();
-    emit w.ctBtnEdit->Click();
-    w.TxtCompany->setText(QStringLiteral("新公司"));
+    click(w.ctBtnEdit);
+    typeInto(w.TxtCompany, QStringLiteral("新公司"));
     db->exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON users BEGIN "
                             "SELECT RAISE(ABORT, 'disk full'); END"));
-    emit w.ctBtnOK->Click();
+    click(w.ctBtnOK);
     ASSERT_EQ(folder.dialogs().messageCount(), 1);
     EXPECT_TRUE(folder.dialogs().lastMessage()->text.startsWith(QStringLiteral("用户信息没有保存")));
     EXPECT_TRUE(w.isVisible());
@@ -273,9 +278,9 @@ TEST_F(FrmOptionTest, CancelWritesNothing)
     storeSender(sample());
     FrmOption w;
     w.show();
-    emit w.ctBtnEdit->Click();
-    w.TxtSender->setText(QStringLiteral("赵六"));
-    emit w.ctBtnCancel->Click();
+    click(w.ctBtnEdit);
+    typeInto(w.TxtSender, QStringLiteral("赵六"));
+    click(w.ctBtnCancel);
     EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(writes(), 0);

@@ -2,6 +2,7 @@
 
 #include "FakePrinter.h"
 #include "TempProgramFolder.h"
+#include "UserInput.h"
 #include "XlsxReader.h"
 
 #include "platform/Dialogs.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLineEdit>
 
 namespace {
 
@@ -64,17 +66,28 @@ protected:
         return out;
     }
 
-    // Sets the filter controls; a kind of nullptr leaves ChkType off.
+    static void date(Calendar* box, const char* text)
+    {
+        const QString t = QString::fromLatin1(text);
+        // The box refuses a typed "-": a date with dashes reaches it only through its Text property.
+        if (t.contains(QLatin1Char('-')))
+            box->setText(t);
+        else
+            typeInto(box->textBox(), t);
+    }
+
+    // Sets the filter controls as a user does; a kind of nullptr leaves ChkType off.
     static void filter(FrmPrinted& w, const char* from, const char* to, const QString* kind)
     {
-        w.ChkDate->setChecked(from != nullptr);
+        w.show();
+        tick(w.ChkDate, from != nullptr);
         if (from) {
-            w.Calendar1->setText(QString::fromLatin1(from));
-            w.Calendar2->setText(QString::fromLatin1(to));
+            date(w.Calendar1, from);
+            date(w.Calendar2, to);
         }
         if (kind)
-            w.ComboEnvelope->setEditText(*kind);
-        w.ChkType->setChecked(kind != nullptr);
+            typeInto(w.ComboEnvelope, *kind);
+        tick(w.ChkType, kind != nullptr);
     }
 };
 
@@ -153,12 +166,14 @@ TEST_F(FrmPrintedTest, ABadDateIsReportedAndTheListKept)
 TEST_F(FrmPrintedTest, ChoosingAKindTicksTheKindFilter)
 {
     FrmPrinted w;
-    w.ChkType->setChecked(false);
-    w.ComboEnvelope->setCurrentIndex(3);
+    w.show();
+    tick(w.ChkType, false);
+    choose(w.ComboEnvelope, 3);
+    EXPECT_EQ(w.ComboEnvelope->currentIndex(), 3);
     EXPECT_TRUE(w.ChkType->isChecked());
-    // The same entry chosen again by the user.
-    w.ChkType->setChecked(false);
-    emit w.ComboEnvelope->activated(3);
+    // The same entry chosen again.
+    tick(w.ChkType, false);
+    choose(w.ComboEnvelope, 3);
     EXPECT_TRUE(w.ChkType->isChecked());
 }
 

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTest>
 #include <QWidget>
 
@@ -132,6 +133,18 @@ bool choose(QComboBox* combo, int index)
         ADD_FAILURE() << "choose: the click left the list of " << nameOf(combo).toStdString() << " open";
         return false;
     }
+    return true;
+}
+
+bool clickTab(QTabBar* tabs, int index)
+{
+    if (!reachable(tabs, "clickTab"))
+        return false;
+    if (index < 0 || index >= tabs->count() || !tabs->isTabVisible(index) || !tabs->isTabEnabled(index)) {
+        ADD_FAILURE() << "clickTab: " << nameOf(tabs).toStdString() << " shows no tab " << index << " to click";
+        return false;
+    }
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 class QAbstractButton;
 class QComboBox;
+class QTabBar;
 class QWidget;
 
 // Drives a window as a user does. Each fails the running test (and does nothing) unless the
@@ -21,5 +22,7 @@ bool tick(QAbstractButton* box, bool checked);
 bool typeInto(QWidget* box, const QString& text);
 // Opens the combo box's list with a click and clicks the entry at index (the current one too).
 bool choose(QComboBox* combo, int index);
+// Clicks the tab at index of a tab bar.
+bool clickTab(QTabBar* tabs, int index);
 // One key press and release on the widget.
 bool pressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

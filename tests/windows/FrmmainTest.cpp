@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TempProgramFolder.h"
+#include "UserInput.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
@@ -172,16 +173,16 @@ TEST_F(frmmainTest, BoxTextSetsTheKindAndOtherTextKeepsIt)
 {
     makeBook({});
     auto w = load();
+    w->show();
     QComboBox* box = w->envelopeBox();
-    box->setCurrentIndex(4);
+    choose(box, 4);
     EXPECT_EQ(ModMain::get().CurrentKind, 4);
-    box->lineEdit()->selectAll();
-    QTest::keyClicks(box->lineEdit(), QStringLiteral("foo"));
+    typeInto(box, QStringLiteral("foo"));
     EXPECT_EQ(box->currentText(), QStringLiteral("foo"));
     EXPECT_EQ(ModMain::get().CurrentKind, 4);
-    box->lineEdit()->clear();
+    typeInto(box, QString());
     EXPECT_EQ(ModMain::get().CurrentKind, 4);
-    box->lineEdit()->setText(QStringLiteral("C5号信封"));
+    typeInto(box, QStringLiteral("C5号信封"));
     EXPECT_EQ(ModMain::get().CurrentKind, 2);
 }
 
@@ -225,6 +226,8 @@ TEST_F(frmmainTest, SelectionDrivesTheEditItemsWhenTheMenuOpens)
     QMenu* edit = w->menu(QStringLiteral("Editmenu"));
     QAction* modify = w->menuItem(QStringLiteral("Editmenu"), 1);
 
+    // A menu is opened through its aboutToShow, the signal a click on its title sends first: the
+    // pop-up itself is not under test.
     // No current item: opening the menu changes nothing.
     modify->setEnabled(false);
     emit edit->aboutToShow();

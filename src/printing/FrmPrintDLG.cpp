@@ -251,7 +251,7 @@ bool FrmPrintDLG::eventFilter(QObject* watched, QEvent* event)
         auto* im = static_cast<QInputMethodEvent*>(event);
         if (im->commitString().isEmpty())
             return false;
-        const QString accepted = millimetreCharacters(box->text(), im->commitString());
+        const QString accepted = millimetreCharacters(textBesideSelection(*box), im->commitString());
         if (!accepted.isEmpty())
             box->insert(accepted);
         return true;
@@ -306,7 +306,7 @@ bool FrmPrintDLG::eventFilter(QObject* watched, QEvent* event)
     if (c == QLatin1Char('-'))
         return false;
     if (c == QLatin1Char('.'))
-        return box->text().contains(QLatin1Char('.'));
+        return textBesideSelection(*box).contains(QLatin1Char('.'));
     return true;
 }
 

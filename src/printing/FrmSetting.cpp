@@ -510,7 +510,7 @@ bool FrmSetting::eventFilter(QObject* watched, QEvent* event)
         auto* im = static_cast<QInputMethodEvent*>(event);
         if (im->commitString().isEmpty())
             return false;
-        const QString accepted = FilterMillimetres(e->text(), im->commitString());
+        const QString accepted = FilterMillimetres(textBesideSelection(*e), im->commitString());
         if (!accepted.isEmpty())
             e->insert(accepted); // an edit: textEdited stores it
         return true;
@@ -521,7 +521,7 @@ bool FrmSetting::eventFilter(QObject* watched, QEvent* event)
     const QString typed = key->text();
     if (typed.isEmpty() || (typed.size() == 1 && typed.at(0).unicode() < 0x20) || typed.at(0).unicode() == 0x7f)
         return false; // Backspace, arrows, Ctrl shortcuts (paste included) edit as usual
-    return FilterMillimetres(e->text(), typed) != typed;
+    return FilterMillimetres(textBesideSelection(*e), typed) != typed;
 }
 
 // ---------------------------------------------------------------- OK and Cancel

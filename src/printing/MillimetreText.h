@@ -1,5 +1,15 @@
 #pragma once
+#include <QLineEdit>
 #include <QString>
+
+// What stays of a box's text when typing replaces its selection.
+inline QString textBesideSelection(const QLineEdit& box)
+{
+    QString text = box.text();
+    if (box.hasSelectedText())
+        text.remove(box.selectionStart(), box.selectedText().size());
+    return text;
+}
 
 // The characters of `typed` that a millimetre box takes after `current`: digits and "-", and
 // one "." while the box holds none.

@@ -93,7 +93,9 @@ bool typeInto(QWidget* box, const QString& text)
     // boxes on one), which a test of typing must not depend on.
     if (!box->hasFocus())
         box->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    // End, then Shift+Home: every box takes these (Ctrl+A is a key some boxes refuse).
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
     if (text.isEmpty())
         QTest::keyClick(box, Qt::Key_Backspace);
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -128,7 +128,8 @@ TEST(Calendar, DropButtonWritesThePickedDateBackAndCancelLeavesTheBox)
     Shown s;
     FakePopup popup;
 
-    // A picked date is written back with the format and handed to the next pop-up.
+    // A picked date is written back with the format and handed to the next pop-up. The first
+    // date is the host's, through the Text property.
     s.cal->setText(QDate(2024, 3, 5));
     popup.answer = QDate(2024, 5, 15);
     QTest::mouseClick(s.cal->dropButton(), Qt::LeftButton);

@@ -455,7 +455,8 @@ TEST_F(frmmainTest, MenuAndPopupItemsRunTheSameCommandsAsTheirToolbarKeys)
         }
     } restore;
 
-    // Two rows selected, the last one current; the pop-up's opening enables the buttons.
+    // Two rows selected, the last one current; the pop-up's opening enables the buttons (its
+    // aboutToShow, as in SelectionDrivesTheEditItemsWhenTheMenuOpens).
     QItemSelectionModel* sel = w->listView()->selectionModel();
     for (int r : {0, 2})
         sel->setCurrentIndex(w->listModel()->index(r, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);

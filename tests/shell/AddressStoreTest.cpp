@@ -11,7 +11,8 @@ TEST(AddressStoreTest, CountsEveryRowOfTheBook)
     AddressStore store(db);
     EXPECT_EQ(store.count(), 0);
     const qint64 first = store.insert({QStringLiteral("甲公司"), QStringLiteral("张三"), {}, {}, {}, {}, {}});
-    DatabaseFixture::addAddress(*db, {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+    DatabaseFixture::addAddress(*db,
+                                {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
     EXPECT_EQ(store.count(), 2);
     EXPECT_EQ(store.remove({first}), 1);
     EXPECT_EQ(store.count(), 1);

@@ -19,7 +19,7 @@ QString nameOf(const QWidget* w)
 {
     const QString name = w->objectName();
     return QString::fromLatin1(w->metaObject()->className())
-        + (name.isEmpty() ? QString() : QStringLiteral(" ") + name);
+           + (name.isEmpty() ? QString() : QStringLiteral(" ") + name);
 }
 
 bool reachable(QWidget* w, const char* what)

@@ -21,6 +21,7 @@
 
 #include "platform/Dialogs.h"
 #include "shell/AddressExchange.h"
+#include "platform/ScriptedDialogs.h"
 #include "shell/Database.h"
 #include "shell/ModMain.h"
 

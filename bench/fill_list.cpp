@@ -3,6 +3,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
+#include "platform/ScriptedDialogs.h"
 #include "platform/FontSubstitution.h"
 #include "shell/AddressRecordset.h"
 #include "shell/Database.h"

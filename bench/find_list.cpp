@@ -3,6 +3,7 @@
 // refilled list, and of the refresh that lists the whole book again.
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
+#include "platform/ScriptedDialogs.h"
 #include "platform/FontSubstitution.h"
 #include "shell/Database.h"
 #include "shell/ModMain.h"

@@ -6,6 +6,7 @@
 #include "windows/PrintedListModel.h"
 
 #include "platform/Dialogs.h"
+#include "platform/ScriptedDialogs.h"
 #include "platform/FontSubstitution.h"
 #include "shell/Database.h"
 #include "shell/ModMain.h"

@@ -5,6 +5,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
+#include "platform/ScriptedDialogs.h"
 #include "platform/FontSubstitution.h"
 #include "shell/ModMain.h"
 

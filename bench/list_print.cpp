@@ -5,6 +5,7 @@
 #include "printing/modListPrint.h"
 
 #include "platform/Dialogs.h"
+#include "platform/ScriptedDialogs.h"
 #include "platform/FontSubstitution.h"
 
 #include <QApplication>

@@ -11,6 +11,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
+#include "platform/ScriptedDialogs.h"
 #include "platform/FontSubstitution.h"
 #include "shell/Database.h"
 #include "shell/ModMain.h"

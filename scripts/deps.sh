@@ -11,6 +11,7 @@ PACKAGES=(
   qtkeychain-qt6-dev
   libxlsxwriter-dev zlib1g-dev
   libgtest-dev libgmock-dev
+  clang-format
   xvfb xauth poppler-utils openssl
   cups cups-client cups-filters
   fonts-noto-cjk fonts-arphic-ukai

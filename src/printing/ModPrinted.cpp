@@ -2,6 +2,7 @@
 
 #include "shell/Database.h"
 #include "shell/ModMain.h"
+#include "shell/PrintedHistory.h"
 #include "shell/modFunction.h"
 
 #include "platform/Dialogs.h"
@@ -65,45 +66,26 @@ bool ModPrinted::SavePrinted(QWidget* parent)
         return false;
     }
     const bool ems = m.CurrentKind == 0;
-    QString sql = QStringLiteral(
-        "INSERT INTO prnted (printed_unit, printed_name, printed_headship, printed_tel, printed_code, "
-        "printed_addr, printed_date, printed_type");
-    if (ems)
-        sql += QStringLiteral(", printed_goods1, printed_goods2, printed_goods3, printed_goodsnum1, printed_goodsnum2, "
-                              "printed_goodsnum3, printed_goodsvalue, printed_user, printed_Carrier, printed_price, "
-                              "printed_inside");
-    const int columns = ems ? 19 : 8;
-    QStringList marks;
-    for (int i = 0; i < columns; ++i)
-        marks << QStringLiteral("?");
-    sql += QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-
     const QString type = EnvelopeName(m.CurrentKind);
+    const QString date = today().toString(QStringLiteral("yyyy-MM-dd"));
     const auto& extra = m.EmsExtra;
-    Database& db = *m.DbConn;
-    try {
-        Database::Transaction tx(db);
-        try {
-            for (int r = 0; r < count; ++r) {
-                const QStringList& row = m.PrintJob.at(r);
-                QVariantList p;
-                for (int c = 0; c < 6; ++c)
-                    p << row.value(c);
-                p << today().toString(QStringLiteral("yyyy-MM-dd")) << type;
-                if (ems) {
-                    for (int k = 0; k <= 6; ++k)
-                        p << extra[k];
-                    p << extra[EmsIndex::SenderName] << extra[EmsIndex::Carrier]
-                      << insuredText(extra[EmsIndex::Insured]) << contentsText(extra[EmsIndex::ContentsType]);
-                }
-                db.exec(sql, p);
-            }
-        } catch (const RuntimeError& e) {
-            tx.commit();
-            report(parent, e.description());
-            return false;
+    QList<QVariantList> rows;
+    for (int r = 0; r < count; ++r) {
+        const QStringList& row = m.PrintJob.at(r);
+        QVariantList p;
+        for (int c = 0; c < 6; ++c)
+            p << row.value(c);
+        p << date << type;
+        if (ems) {
+            for (int k = 0; k <= 6; ++k)
+                p << extra[k];
+            p << extra[EmsIndex::SenderName] << extra[EmsIndex::Carrier] << insuredText(extra[EmsIndex::Insured])
+              << contentsText(extra[EmsIndex::ContentsType]);
         }
-        tx.commit();
+        rows << p;
+    }
+    try {
+        PrintedHistory::append(*m.DbConn, rows, ems);
     } catch (const RuntimeError& e) {
         report(parent, e.description());
         return false;

@@ -9,6 +9,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
+#include "platform/Twips.h"
 
 #include <QDebug>
 #include <QImageReader>
@@ -17,8 +18,6 @@
 #include <algorithm>
 
 namespace {
-constexpr double TwipsPerPixel = 15.0;
-
 // Passes everything on and remembers the last font set, which the note keeps.
 class FontMemo : public PrintTarget {
 public:
@@ -76,7 +75,7 @@ QSize PreviewEnvelope::canvasPixels(int kind)
     const QSize t = canvasTwips(kind);
     if (!t.isValid())
         return {};
-    return {qRound(t.width() / TwipsPerPixel), qRound(t.height() / TwipsPerPixel)};
+    return {qRound(t.width() / double(Twips::kFixedPerPixel)), qRound(t.height() / double(Twips::kFixedPerPixel))};
 }
 
 PageInfo PreviewEnvelope::pageInfo(int page, int count)

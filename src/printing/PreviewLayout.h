@@ -3,9 +3,10 @@
 #include <QRect>
 #include <QSize>
 
-// Geometry of the preview window, all in twips (15 a pixel).
+#include "platform/Twips.h"
+
+// Geometry of the preview window, all in twips (Twips::kFixedPerPixel a pixel).
 namespace PreviewLayout {
-constexpr int TwipsPerPixel = 15;
 // Thickness of the two scroll bars.
 constexpr int BarThickness = 255;
 // The canvas's corner inside the viewport.
@@ -46,12 +47,12 @@ int scrollMaximum(int canvas, int viewport);
 // The canvas's left (or top) inside the viewport for a bar's value.
 inline int canvasOffset(int value) { return CanvasMargin - value; }
 
-inline int toPixels(int twips) { return qRound(twips / double(TwipsPerPixel)); }
+inline int toPixels(int twips) { return qRound(twips / double(Twips::kFixedPerPixel)); }
 inline QRect toPixels(const QRect& r)
 {
     return QRect(toPixels(r.x()), toPixels(r.y()), toPixels(r.width()), toPixels(r.height()));
 }
 inline QSize toPixels(const QSize& s) { return QSize(toPixels(s.width()), toPixels(s.height())); }
 inline QPoint toPixels(const QPoint& p) { return QPoint(toPixels(p.x()), toPixels(p.y())); }
-inline int toTwips(int pixels) { return pixels * TwipsPerPixel; }
+inline int toTwips(int pixels) { return pixels * Twips::kFixedPerPixel; }
 }

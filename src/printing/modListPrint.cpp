@@ -5,6 +5,7 @@
 #include "prncustom.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Twips.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -16,8 +17,8 @@
 
 namespace {
 // Twips of one screen pixel: the table's margins, icon and rows are screen pixels at 96 dpi.
-constexpr double TPPX = 15.0;
-constexpr double TPPY = 15.0;
+constexpr double TPPX = Twips::kFixedPerPixel;
+constexpr double TPPY = Twips::kFixedPerPixel;
 
 const QString TitleFont = QStringLiteral("黑体");
 const QString BodyFont = QStringLiteral("宋体");

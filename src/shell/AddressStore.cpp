@@ -52,6 +52,11 @@ bool AddressStore::update(qint64 id, const AddressFields& f)
         == 1;
 }
 
+qint64 AddressStore::count() const
+{
+    return m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM post")).toLongLong();
+}
+
 int AddressStore::remove(const QList<qint64>& ids)
 {
     Database::Transaction tx(*m_db);

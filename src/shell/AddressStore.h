@@ -32,6 +32,8 @@ public:
     qint64 insert(const AddressFields& fields);
     // Writes the seven columns of the row; false when the row is gone.
     bool update(qint64 id, const AddressFields& fields);
+    // The number of rows in the book.
+    qint64 count() const;
     // Deletes the rows with these ids in one transaction: all of them or, when a statement or
     // the commit fails, none (the error is thrown). Returns the number of rows deleted.
     int remove(const QList<qint64>& ids);

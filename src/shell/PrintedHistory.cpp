@@ -53,6 +53,32 @@ QList<HistoryRow> PrintedHistory::list(Database& db, const HistoryFilter& filter
     return rows;
 }
 
+void PrintedHistory::append(Database& db, const QList<QVariantList>& rows, bool expressExtras)
+{
+    QString sql = QStringLiteral(
+        "INSERT INTO prnted (printed_unit, printed_name, printed_headship, printed_tel, printed_code, "
+        "printed_addr, printed_date, printed_type");
+    if (expressExtras)
+        sql += QStringLiteral(", printed_goods1, printed_goods2, printed_goods3, printed_goodsnum1, printed_goodsnum2, "
+                              "printed_goodsnum3, printed_goodsvalue, printed_user, printed_Carrier, printed_price, "
+                              "printed_inside");
+    const int columns = expressExtras ? 19 : 8;
+    QStringList marks;
+    for (int i = 0; i < columns; ++i)
+        marks << QStringLiteral("?");
+    sql += QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+
+    Database::Transaction tx(db);
+    try {
+        for (const QVariantList& row : rows)
+            db.exec(sql, row);
+    } catch (...) {
+        tx.commit();
+        throw;
+    }
+    tx.commit();
+}
+
 int PrintedHistory::clearAll(Database& db)
 {
     Database::Transaction tx(db);

@@ -2,6 +2,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <optional>
 
@@ -32,6 +33,11 @@ struct HistoryRow {
 // Filters are bound values; rows come in the table's order. Failures throw RuntimeError.
 namespace PrintedHistory {
 QList<HistoryRow> list(Database& db, const HistoryFilter& filter = {});
+// Appends printed envelopes in one transaction. Each row holds the six address fields (unit,
+// name, headship, tel, code, address), the print date and the envelope name, and with
+// expressExtras the eleven express-mail columns after them (goods 1-3, their numbers, value,
+// sender, carrier, insured, contents). A failing row throws RuntimeError; the rows before it stay.
+void append(Database& db, const QList<QVariantList>& rows, bool expressExtras);
 // Deletes every row in one transaction; the number deleted.
 int clearAll(Database& db);
 

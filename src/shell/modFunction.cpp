@@ -3,10 +3,8 @@
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 
-#include <QAbstractItemView>
 #include <QDir>
 #include <QFileInfo>
-#include <QTableView>
 
 namespace {
 struct KindText {
@@ -117,14 +115,4 @@ QString BrowseFolder(QWidget* owner, const QString& prompt, const QString& initi
 {
     QString start = initialFolder.isEmpty() ? QDir::homePath() : AppPaths::normalize(initialFolder);
     return Dialogs::instance().browseFolder(owner, prompt, start);
-}
-
-bool SetListViewStyle(QTableView* view)
-{
-    if (!view)
-        return false;
-    view->setShowGrid(true);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    return true;
 }

@@ -3,7 +3,6 @@
 
 #include <optional>
 
-class QTableView;
 class QWidget;
 
 // The envelope kinds: 0 EMS, 1 C4, 2 C5, 3 ZL, 4 DL, 5 B6.
@@ -32,5 +31,3 @@ QString TrimNull(QString& s);
 bool FileInFolder(const QString& folder, const QString& name);
 // The folder picker; "" when cancelled.
 QString BrowseFolder(QWidget* owner, const QString& prompt, const QString& initialFolder = QString());
-// Grid lines and full-row selection on a list.
-bool SetListViewStyle(QTableView* view);

@@ -8,6 +8,7 @@
 
 #include "BuildInfo.h"
 #include "Contacts.h"
+#include "platform/Twips.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -33,7 +34,7 @@ FrmAbout::FrmAbout(QWidget* parent) : InfoDialog(parent)
     setObjectName(QStringLiteral("FrmAbout"));
     setWindowTitle(QStringLiteral("关于..."));
     setWindowIcon(Artwork::windowIcon());
-    setFixedSize(5250 / 15, 3195 / 15);
+    setFixedSize(Twips::px(5250), Twips::px(3195));
     setFont(QFont(QStringLiteral("宋体"), 9));
 
     auto* outer = new QVBoxLayout(this);
@@ -99,7 +100,7 @@ FrmAbout::FrmAbout(QWidget* parent) : InfoDialog(parent)
     ok->setObjectName(QStringLiteral("ctBtnOK"));
     ok->setCaption(QStringLiteral("确定"));
     ok->setEnabled(true);
-    ok->setFixedSize(1215 / 15, 375 / 15);
+    ok->setFixedSize(Twips::px(1215), Twips::px(375));
     ok->setDefault(true);
     connect(ok, &FlatButton::Click, this, &QDialog::accept);
     auto* buttons = new QHBoxLayout();

@@ -1,6 +1,7 @@
 #include "FrmCode.h"
 
 #include "Artwork.h"
+#include "ListViewStyle.h"
 #include "PrintCommands.h"
 #include "controls/FlatButton.h"
 #include "controls/KeyRule.h"

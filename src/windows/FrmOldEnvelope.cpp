@@ -2,6 +2,7 @@
 
 #include "Artwork.h"
 #include "controls/FlatButton.h"
+#include "platform/Twips.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -13,7 +14,7 @@ FrmOldEnvelope::FrmOldEnvelope(QWidget* parent) : InfoDialog(parent)
     setObjectName(QStringLiteral("FrmOldEnvelope"));
     setWindowTitle(QStringLiteral("新(旧)标准信封对照表"));
     setWindowIcon(Artwork::windowIcon());
-    setFixedSize(4560 / 15, 4380 / 15);
+    setFixedSize(Twips::px(4560), Twips::px(4380));
     setFont(QFont(QStringLiteral("宋体"), 9));
 
     auto* outer = new QVBoxLayout(this);
@@ -70,7 +71,7 @@ FrmOldEnvelope::FrmOldEnvelope(QWidget* parent) : InfoDialog(parent)
     ok->setObjectName(QStringLiteral("CmdOK"));
     ok->setCaption(QStringLiteral("确定"));
     ok->setEnabled(true);
-    ok->setFixedSize(1215 / 15, 375 / 15);
+    ok->setFixedSize(Twips::px(1215), Twips::px(375));
     connect(ok, &FlatButton::Click, this, &QDialog::accept);
     auto* row = new QHBoxLayout();
     row->addStretch();

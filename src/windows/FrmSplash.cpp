@@ -2,6 +2,7 @@
 
 #include "Artwork.h"
 #include "shell/AppVersion.h"
+#include "platform/Twips.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -15,7 +16,7 @@ FrmSplash::FrmSplash(QWidget* parent)
     setObjectName(QStringLiteral("FrmSplash"));
     setAttribute(Qt::WA_QuitOnClose, false); // closing it early never ends start-up
     setFocusPolicy(Qt::StrongFocus);
-    setFixedSize(4230 / 15, 2955 / 15);
+    setFixedSize(Twips::px(4230), Twips::px(2955));
     m_background = Artwork::picture(QStringLiteral("splash"), size());
     m_logo = Artwork::picture(QStringLiteral("logo"), QSize(91, 68));
     setWindowIcon(Artwork::windowIcon());

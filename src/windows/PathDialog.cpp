@@ -2,6 +2,7 @@
 
 #include "Artwork.h"
 #include "controls/FlatButton.h"
+#include "platform/Twips.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -12,7 +13,7 @@ namespace {
 FlatButton* makeButton(QWidget* parent, const char* name, const QString& caption)
 {
     auto* b = FlatButton::create(parent, name, caption);
-    b->setFixedSize(1095 / 15, 375 / 15);
+    b->setFixedSize(Twips::px(1095), Twips::px(375));
     return b;
 }
 }
@@ -25,7 +26,7 @@ PathDialog::PathDialog(QWidget* parent, const QString& objectName, const QString
     setWindowTitle(caption);
     setWindowIcon(Artwork::windowIcon());
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setFixedSize(5640 / 15, 1560 / 15);
+    setFixedSize(Twips::px(5640), Twips::px(1560));
     setFont(QFont(QStringLiteral("宋体"), 9));
 
     Text1 = new QLineEdit(this);

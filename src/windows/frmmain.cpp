@@ -5,6 +5,7 @@
 #include "ExcelExchange.h"
 #include "FrmDetail.h"
 #include "ListCommands.h"
+#include "ListViewStyle.h"
 #include "ModalWindows.h"
 #include "PrintCommands.h"
 #include "platform/GuardedCall.h"
@@ -16,6 +17,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
 #include "platform/RuntimeError.h"
+#include "platform/Twips.h"
 #include "shell/AddressRecordset.h"
 #include "shell/AppVersion.h"
 #include "shell/Database.h"
@@ -340,7 +342,7 @@ void frmmain::buildList()
     ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ListView1->horizontalHeader()->setStretchLastSection(false);
     for (int c = 0; c < AddressListModel::ColumnCount; ++c)
-        ListView1->setColumnWidth(c, AddressListModel::relativeWidth(c) / 15);
+        ListView1->setColumnWidth(c, Twips::px(AddressListModel::relativeWidth(c)));
     ListView1->setColumnHidden(AddressListModel::Id, true);
     ListView1->viewport()->installEventFilter(this);
     row->addWidget(ListView1);

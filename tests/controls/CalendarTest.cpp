@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ErrorOf.h"
+#include "UserInput.h"
 #include "controls/Calendar.h"
 #include "platform/PropertyBag.h"
 
@@ -128,7 +129,8 @@ TEST(Calendar, DropButtonWritesThePickedDateBackAndCancelLeavesTheBox)
     Shown s;
     FakePopup popup;
 
-    // A picked date is written back with the format and handed to the next pop-up.
+    // A picked date is written back with the format and handed to the next pop-up. The first
+    // date is the host's, through the Text property.
     s.cal->setText(QDate(2024, 3, 5));
     popup.answer = QDate(2024, 5, 15);
     QTest::mouseClick(s.cal->dropButton(), Qt::LeftButton);
@@ -148,12 +150,12 @@ TEST(Calendar, DropButtonWritesThePickedDateBackAndCancelLeavesTheBox)
     EXPECT_EQ(second->text().toString(), QString());
 
     // Cancel on a box holding a date keeps its own text as it was typed.
-    s.cal->textBox()->setText(QStringLiteral("2024/6/1"));
+    typeInto(s.cal->textBox(), QStringLiteral("2024/6/1"));
     QTest::mouseClick(s.cal->dropButton(), Qt::LeftButton);
     EXPECT_EQ(s.cal->text().toString(), QStringLiteral("2024/6/1"));
 
     // A non-date is cleared before the pop-up opens, which then starts on the last date.
-    s.cal->textBox()->setText(QStringLiteral("2024/13/40"));
+    typeInto(s.cal->textBox(), QStringLiteral("2024/13/40"));
     QTest::mouseClick(s.cal->dropButton(), Qt::LeftButton);
     EXPECT_EQ(popup.textsSeen.last(), QString());
     EXPECT_EQ(popup.requests.last().date, QDate(2024, 6, 1));

@@ -5,6 +5,7 @@
 #include "TempProgramFolder.h"
 #include "controls/CdlgEx.h"
 #include "platform/Dialogs.h"
+#include "platform/ScriptedDialogs.h"
 
 #include <QDir>
 #include <QPrinter>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TempProgramFolder.h"
+#include "UserInput.h"
 #include "controls/AniCursor.h"
 #include "controls/ButtonProperty.h"
 #include "controls/FlatButton.h"
@@ -9,6 +10,7 @@
 #include "controls/ppgControl.h"
 #include "controls/ppgImages.h"
 #include "platform/Dialogs.h"
+#include "platform/ScriptedDialogs.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -100,16 +102,16 @@ TEST(ButtonPropertyPage, WithTwoButtonsSelectedOnlyTheFirstIsReadAndChanged)
     EXPECT_EQ(page->txtCaption->text(), QStringLiteral("First"));
     EXPECT_FALSE(host.applyButton()->isEnabled());
 
-    page->txtCaption->setText(QStringLiteral("新标题"));
-    page->txtURL->setText(QStringLiteral("https://example.org/"));
-    page->txtPictureWidth->setText(QStringLiteral("24"));
-    page->txtPictureHeight->setText(QStringLiteral("20"));
-    page->chkRaised->setChecked(false);
-    page->chkBorderEdged->setChecked(true);
-    page->chkEnabled->setChecked(false);
-    page->setChanged(true);
+    host.show();
+    typeInto(page->txtCaption, QStringLiteral("新标题"));
+    typeInto(page->txtURL, QStringLiteral("https://example.org/"));
+    typeInto(page->txtPictureWidth, QStringLiteral("24"));
+    typeInto(page->txtPictureHeight, QStringLiteral("20"));
+    tick(page->chkRaised, false);
+    tick(page->chkBorderEdged, true);
+    tick(page->chkEnabled, false);
     EXPECT_TRUE(host.applyButton()->isEnabled());
-    ASSERT_TRUE(host.apply());
+    click(host.applyButton());
 
     EXPECT_EQ(first.caption(), QStringLiteral("新标题"));
     EXPECT_EQ(first.url(), QStringLiteral("https://example.org/"));
@@ -135,9 +137,9 @@ TEST(ButtonPropertyPage, AnEmptySizeWritesNothingAndSaysWhy)
     auto* page = new ButtonProperty;
     host.addPage(page);
     host.setSelectedControls({&button});
-    page->txtCaption->setText(QStringLiteral("changed"));
-    page->txtPictureWidth->clear();
-    page->setChanged(true);
+    host.show();
+    typeInto(page->txtCaption, QStringLiteral("changed"));
+    typeInto(page->txtPictureWidth, QString());
     EXPECT_FALSE(host.apply());
     EXPECT_EQ(button.caption(), QStringLiteral("B"));
     EXPECT_EQ(folder.dialogs().messageCount(), 1);
@@ -154,16 +156,15 @@ TEST(PropertyPageHost, CancelPutsTheControlsValuesBack)
     auto* page = new ButtonProperty;
     host->addPage(page);
     host->setSelectedControls({&button});
-    page->txtCaption->setText(QStringLiteral("edited"));
-    page->setChanged(true);
-    host->cancelButton()->click();
+    window.show();
+    typeInto(page->txtCaption, QStringLiteral("edited"));
+    click(host->cancelButton());
     EXPECT_EQ(button.caption(), QStringLiteral("B"));
     EXPECT_EQ(page->txtCaption->text(), QStringLiteral("B"));
     EXPECT_FALSE(page->Changed());
 
-    page->txtCaption->setText(QStringLiteral("kept"));
-    page->setChanged(true);
-    host->okButton()->click();
+    typeInto(page->txtCaption, QStringLiteral("kept"));
+    click(host->okButton());
     EXPECT_EQ(button.caption(), QStringLiteral("kept"));
 }
 
@@ -184,9 +185,10 @@ TEST_F(ListPages, ASizeChangeKeepsImagesAndKeys)
 
         ppgControl page;
         page.setSelectedControls({&list});
-        page.txtIconSize[0]->setText(QStringLiteral("32"));
-        page.txtIconSize[1]->setText(QStringLiteral("32"));
-        page.cboColourDepth->setCurrentIndex(5);
+        page.show();
+        typeInto(page.txtIconSize[0], QStringLiteral("32"));
+        typeInto(page.txtIconSize[1], QStringLiteral("32"));
+        choose(page.cboColourDepth, 5);
         page.ApplyChanges();
 
         ASSERT_EQ(dialogs.messageCount(), 1);
@@ -211,8 +213,8 @@ TEST_F(ListPages, AnUnusableSizeChangesNothing)
         auto* page = new ppgControl;
         host.addPage(page);
         host.setSelectedControls({&list});
-        page->txtIconSize[0]->setText(QString::fromLatin1(text));
-        page->setChanged(true);
+        host.show();
+        typeInto(page->txtIconSize[0], QString::fromLatin1(text));
         EXPECT_FALSE(host.apply());
         EXPECT_TRUE(page->Changed());
         EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Please enter a valid icon size.")}) << text;
@@ -228,8 +230,8 @@ TEST_F(ListPages, ALowerColourDepthAnsweredNoKeepsTheChoice)
     page.setSelectedControls({&list});
     ASSERT_EQ(page.cboColourDepth->currentIndex(), 4);
     dialogs.messageAnswers = {MsgBox::No};
-    page.cboColourDepth->setCurrentIndex(2);
-    emit page.cboColourDepth->activated(2);
+    page.show();
+    choose(page.cboColourDepth, 2);
     EXPECT_EQ(page.cboColourDepth->currentIndex(), 4);
     EXPECT_FALSE(page.Changed());
     EXPECT_TRUE(dialogs.messages().first().startsWith(QStringLiteral("Warning - decreasing the colour depth")));
@@ -305,8 +307,8 @@ TEST_F(ListPages, MovingSwapsNeighboursWithTheirKeys)
     EXPECT_EQ(keysOf(list), (QStringList{"k2", "k1", "k3"}));
 
     // An edited key goes to the image that was selected; a taken key is refused with a message.
-    page.txtKey->setText(QStringLiteral("k1"));
-    emit page.txtKey->textEdited(QStringLiteral("k1"));
+    page.show();
+    typeInto(page.txtKey, QStringLiteral("k1"));
     page.ApplyChanges();
     EXPECT_EQ(list.ItemKey(3), QStringLiteral("k3"));
     EXPECT_EQ(dialogs.messageCount(), 1);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Dialogs.h"
+#include "platform/ScriptedDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FakePrinter.h"
+#include "UserInput.h"
 #include "TempProgramFolder.h"
 
 #include "printing/AppPrinter.h"
@@ -75,10 +76,11 @@ TEST_F(PrintDlg, OkStoresForTheCurrentKindOnly)
 {
     const QByteArray dl = folder.read(QStringLiteral("ini/DL.ini"));
     FrmPrintDLG dlg;
-    dlg.cboPrinter->setCurrentText(QStringLiteral("Office"));
-    dlg.TxtLeft->setText(QStringLiteral("-1.50"));
-    dlg.TxtTop->setText(QStringLiteral("3.25"));
-    emit dlg.ctBtnOK->Click();
+    dlg.show();
+    choose(dlg.cboPrinter, dlg.cboPrinter->findText(QStringLiteral("Office")));
+    typeInto(dlg.TxtLeft, QStringLiteral("-1.50"));
+    typeInto(dlg.TxtTop, QStringLiteral("3.25"));
+    click(dlg.ctBtnOK);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     const clsINI& ini = ModMain::get().Ini;
     EXPECT_EQ(ini.ReadIni("PaperSetting", "Left", folder.file("ini/C5.ini")), QStringLiteral("-1.50"));
@@ -94,8 +96,9 @@ TEST_F(PrintDlg, OkStoresForTheCurrentKindOnly)
 TEST_F(PrintDlg, OkWithPortrait)
 {
     FrmPrintDLG dlg;
-    dlg.OptPortrait->setChecked(true);
-    emit dlg.ctBtnOK->Click();
+    dlg.show();
+    click(dlg.OptPortrait);
+    click(dlg.ctBtnOK);
     EXPECT_EQ(ModMain::get().PaperOrientation, 1);
     EXPECT_EQ(ModMain::get().Ini.ReadIni("Autosave", "PrintOrientation", folder.file("option.ini")), QStringLiteral("1"));
 }
@@ -106,11 +109,12 @@ TEST_F(PrintDlg, CancelStoresNothing)
     const QByteArray option = folder.read(QStringLiteral("option.ini"));
     const QByteArray c5 = folder.read(QStringLiteral("ini/C5.ini"));
     FrmPrintDLG dlg;
-    dlg.cboPrinter->setCurrentText(QStringLiteral("Lobby"));
-    dlg.OptPortrait->setChecked(true);
-    dlg.TxtLeft->setText(QStringLiteral("9"));
-    dlg.TxtTop->setText(QStringLiteral("9"));
-    emit dlg.ctBtnCancel->Click();
+    dlg.show();
+    choose(dlg.cboPrinter, dlg.cboPrinter->findText(QStringLiteral("Lobby")));
+    click(dlg.OptPortrait);
+    typeInto(dlg.TxtLeft, QStringLiteral("9"));
+    typeInto(dlg.TxtTop, QStringLiteral("9"));
+    click(dlg.ctBtnCancel);
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_EQ(folder.read(QStringLiteral("option.ini")), option);
     EXPECT_EQ(folder.read(QStringLiteral("ini/C5.ini")), c5);
@@ -126,7 +130,8 @@ TEST_F(PrintDlg, NoPrintersKeepsTheStoredOffsets)
     EXPECT_EQ(dlg.cboPrinter->count(), 0);
     EXPECT_EQ(dlg.TxtLeft->text(), QStringLiteral("1.50"));
     EXPECT_TRUE(dlg.OptLandscape->isChecked());
-    emit dlg.ctBtnOK->Click();
+    dlg.show();
+    click(dlg.ctBtnOK);
     const clsINI& ini = ModMain::get().Ini;
     EXPECT_EQ(ini.ReadIni("PaperSetting", "Left", folder.file("ini/C5.ini")), QStringLiteral("1.50"));
     EXPECT_EQ(ini.ReadIni("PaperSetting", "Top", folder.file("ini/C5.ini")), QStringLiteral("-2.00"));
@@ -137,9 +142,11 @@ TEST_F(PrintDlg, UnknownPrinterNameLeavesTheCurrentPrinter)
 {
     AppPrinter::instance().setCurrentPrinter(QStringLiteral("Lobby"));
     FrmPrintDLG dlg;
+    dlg.show();
+    // The list offers known printers only: a name no longer known is forced into it.
     dlg.cboPrinter->setEditable(true);
     dlg.cboPrinter->setEditText(QStringLiteral("Gone"));
-    emit dlg.ctBtnOK->Click();
+    click(dlg.ctBtnOK);
     EXPECT_EQ(AppPrinter::instance().deviceName(), QStringLiteral("Lobby"));
     EXPECT_EQ(ModMain::get().Ini.ReadIni("PaperSetting", "Left", folder.file("ini/C5.ini")), QStringLiteral("1.50"));
 }
@@ -172,16 +179,18 @@ TEST_F(PrintDlg, TypedKeys)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        dlg.TxtLeft->setFocus();
-        dlg.TxtLeft->setText(QString::fromUtf8(c.start));
-        dlg.TxtLeft->end(false);
+        typeInto(dlg.TxtLeft, QString::fromUtf8(c.start));
+        pressKey(dlg.TxtLeft, Qt::Key_End);
         QTest::keyClicks(dlg.TxtLeft, QString::fromUtf8(c.typed));
         EXPECT_EQ(dlg.TxtLeft->text(), QString::fromUtf8(c.result));
     }
+    // Typed over a selection that holds the point, a point replaces it.
+    typeInto(dlg.TxtLeft, QStringLiteral("3.1"));
+    typeInto(dlg.TxtLeft, QStringLiteral(".5"));
+    EXPECT_EQ(dlg.TxtLeft->text(), QStringLiteral(".5"));
     // Backspace works.
-    dlg.TxtLeft->setText(QStringLiteral("12"));
-    dlg.TxtLeft->end(false);
-    QTest::keyClick(dlg.TxtLeft, Qt::Key_Backspace);
+    typeInto(dlg.TxtLeft, QStringLiteral("12"));
+    pressKey(dlg.TxtLeft, Qt::Key_Backspace);
     EXPECT_EQ(dlg.TxtLeft->text(), QStringLiteral("1"));
 }
 
@@ -191,18 +200,17 @@ TEST_F(PrintDlg, EnterFillsAnEmptyBoxThenMovesOn)
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     dlg.activateWindow();
-    dlg.TxtLeft->setFocus();
-    dlg.TxtLeft->clear();
+    typeInto(dlg.TxtLeft, QString());
     QTest::keyClick(dlg.TxtLeft, Qt::Key_Return);
     EXPECT_EQ(dlg.TxtLeft->text(), QStringLiteral("0.00"));
     EXPECT_TRUE(dlg.TxtLeft->hasFocus());
 
-    dlg.TxtLeft->setText(QStringLiteral("-1.5"));
+    typeInto(dlg.TxtLeft, QStringLiteral("-1.5"));
     QTest::keyClick(dlg.TxtLeft, Qt::Key_Return);
     EXPECT_TRUE(dlg.TxtTop->hasFocus());
     EXPECT_EQ(dlg.TxtLeft->text(), QStringLiteral("-1.50")); // formatted on leaving
 
-    dlg.TxtTop->setText(QStringLiteral(".5"));
+    typeInto(dlg.TxtTop, QStringLiteral(".5"));
     QTest::keyClick(dlg.TxtTop, Qt::Key_Return);
     EXPECT_TRUE(dlg.ctBtnOK->hasFocus());
     EXPECT_EQ(dlg.TxtTop->text(), QStringLiteral("0.50"));
@@ -240,8 +248,8 @@ TEST_F(PrintDlg, TextFromOtherSourcesKeepsTheKeyRule)
     };
     for (const auto& c : commits) {
         SCOPED_TRACE(c.commit);
-        box->setText(QString::fromUtf8(c.start));
-        box->end(false);
+        typeInto(box, QString::fromUtf8(c.start));
+        pressKey(box, Qt::Key_End);
         QInputMethodEvent ime;
         ime.setCommitString(QString::fromUtf8(c.commit));
         QCoreApplication::sendEvent(box, &ime);
@@ -249,7 +257,7 @@ TEST_F(PrintDlg, TextFromOtherSourcesKeepsTheKeyRule)
     }
 
     // A drop of text is refused.
-    box->setText(QStringLiteral("1.00"));
+    typeInto(box, QStringLiteral("1.00"));
     QMimeData mime;
     mime.setText(QStringLiteral("abc"));
     const QPointF at(box->rect().center());

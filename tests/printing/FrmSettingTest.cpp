@@ -3,6 +3,7 @@
 #include "FullDisk.h"
 #include "RunProgram.h"
 #include "TempProgramFolder.h"
+#include "UserInput.h"
 
 #include "printing/AppPrinter.h"
 #include "printing/FrmSetting.h"
@@ -60,16 +61,9 @@ protected:
     {
         ModMain::get().CurrentKind = kind;
         dlg = std::make_unique<FrmSetting>();
+        dlg->show();
     }
-    // Types into a box as a user would, after selecting what it holds.
-    static void type(QLineEdit* box, const QString& keys)
-    {
-        box->selectAll();
-        if (keys.isEmpty())
-            QTest::keyClick(box, Qt::Key_Backspace);
-        else
-            QTest::keyClicks(box, keys);
-    }
+    static void type(QLineEdit* box, const QString& keys) { typeInto(box, keys); }
 
     TempProgramFolder folder;
     std::unique_ptr<FrmSetting> dlg;
@@ -181,13 +175,13 @@ TEST_F(Setting, LookingAtRowsChangesNoCellAndCancelWritesNothing)
         dlg->List1->setCurrentRow(1);
         type(dlg->TxtLeft, QStringLiteral("99"));
         QTest::mouseClick(dlg->ChkBlack, Qt::LeftButton);
-        emit dlg->ComboFontName->textActivated(QStringLiteral("黑体"));
-        dlg->TabStrip1->setCurrentIndex(1);
+        choose(dlg->ComboFontName, dlg->ComboFontName->findText(QStringLiteral("黑体")));
+        clickTab(dlg->TabStrip1->tabBar(), 1);
         type(dlg->TxtCol, QStringLiteral("C"));
         QTest::mouseClick(dlg->ChkBackup, Qt::LeftButton);
         EXPECT_EQ(dlg->EditLayout().at(1, Fld::FldLeft), QStringLiteral("99"));
         EXPECT_EQ(dlg->EditLayout().at(1, Fld::FldFont), QStringLiteral("黑体"));
-        emit dlg->ctBtnCancel->Click();
+        click(dlg->ctBtnCancel);
         EXPECT_EQ(dlg->result(), QDialog::Rejected);
         EXPECT_EQ(folder.read(QStringLiteral("option.ini")), option);
         EXPECT_EQ(folder.read(layoutFile(kind)), layout);
@@ -201,9 +195,9 @@ TEST_F(Setting, EditsGoToTheSelectedRowOnly)
     QTest::mouseClick(dlg->ChkRight, Qt::LeftButton);
     const QString right = dlg->EditLayout().at(5, Fld::FldRightAlign);
     type(dlg->TxtTop, QStringLiteral("12.5"));
-    emit dlg->ComboFontSize->textActivated(QStringLiteral("28"));
+    choose(dlg->ComboFontSize, dlg->ComboFontSize->findText(QStringLiteral("28")));
     // A size typed and not chosen from the list is not kept.
-    dlg->ComboFontSize->setEditText(QStringLiteral("30"));
+    typeInto(dlg->ComboFontSize, QStringLiteral("30"));
     EXPECT_EQ(dlg->TxtSample->font().pointSize(), 28);
     dlg->List1->setCurrentRow(6);
     dlg->List1->setCurrentRow(5);
@@ -241,18 +235,22 @@ TEST_F(Setting, OkWritesTheOptionsAndEveryCellAndReordersTheList)
         open(c.kind);
         dlg->List1->setCurrentRow(2);
         type(dlg->TxtLeft, QStringLiteral("61.5"));
-        dlg->OptSort[c.sortOption]->click();
-        dlg->CboSort->setCurrentText(QString::fromUtf8(c.caption));
+        clickTab(dlg->TabStrip1->tabBar(), 1);
+        click(dlg->OptSort[c.sortOption]);
+        if (dlg->CboSort->isEnabled())
+            choose(dlg->CboSort, dlg->CboSort->findText(QString::fromUtf8(c.caption)));
+        else // by import order the box is off: set behind it, its caption must still not be stored
+            dlg->CboSort->setCurrentText(QString::fromUtf8(c.caption));
         type(dlg->TxtRow, QStringLiteral("3"));
         type(dlg->TxtCol, QStringLiteral("B"));
-        dlg->ChkBackup->setChecked(true);
+        tick(dlg->ChkBackup, true);
 
         // The file as writing only the changed key would leave it.
         folder.write(QStringLiteral("expected.ini"), folder.read(file));
         ASSERT_TRUE(ProfileFile::writeString(QStringLiteral("Font"), QStringLiteral("2-4"), QStringLiteral("61.5"),
                                              folder.file(QStringLiteral("expected.ini"))));
         const int rows = dlg->List1->count();
-        emit dlg->ctBtnOK->Click();
+        click(dlg->ctBtnOK);
         EXPECT_EQ(dlg->result(), QDialog::Accepted);
         EXPECT_EQ(folder.dialogs().messageCount(), 0);
         EXPECT_FALSE(dlg->PBSetting->isVisible());
@@ -298,7 +296,7 @@ TEST_F(Setting, UnreadableOptionsLoadAsDefaultsAndAreWrittenAsShown)
     EXPECT_EQ(dlg->PricePitch(), 7);
     // An empty font shows the sample in the default face at 20 points.
     EXPECT_EQ(dlg->TxtSample->font().pointSize(), 20);
-    emit dlg->ctBtnOK->Click();
+    click(dlg->ctBtnOK);
     EXPECT_EQ(ProfileFile::getString("Font", "0-2", "?", folder.file(QStringLiteral("ini/C5.ini"))), QStringLiteral("abc"));
     EXPECT_EQ(ProfileFile::getString("Font", "7-11", "?", folder.file(QStringLiteral("ini/C5.ini"))), QString());
     EXPECT_EQ(ProfileFile::getString("sort", "name", "?", folder.file(QStringLiteral("option.ini"))), QStringLiteral("nope"));
@@ -315,7 +313,7 @@ TEST_F(Setting, AFailedWriteIsReportedOnceAndTheWindowStaysOpen)
     {
         FullDisk disk(FullDisk::Kind::SizeLimit);
         ASSERT_TRUE(disk.fillLeaving(0));
-        emit dlg->ctBtnOK->Click();
+        click(dlg->ctBtnOK);
     }
     EXPECT_EQ(dlg->result(), 0);
     ASSERT_EQ(folder.dialogs().messageCount(), 1);
@@ -325,7 +323,7 @@ TEST_F(Setting, AFailedWriteIsReportedOnceAndTheWindowStaysOpen)
     EXPECT_EQ(folder.read(layoutFile(C5)), layout);
     EXPECT_FALSE(dlg->PBSetting->isVisible());
     // Space again: the same edits are saved.
-    emit dlg->ctBtnOK->Click();
+    click(dlg->ctBtnOK);
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
     EXPECT_EQ(cellOf(layoutFile(C5), 0, Fld::FldLeft), QStringLiteral("50"));
 }
@@ -354,7 +352,7 @@ TEST_F(Setting, ExportWritesEveryCellKeepsForeignKeysAndAddsTheSuffixOnce)
         type(dlg->TxtLeft, left);
         folder.dialogs().shown.clear();
         folder.dialogs().fileAnswers << folder.file(QString::fromLatin1(c.chosen));
-        emit dlg->cmdIniOut->Click();
+        click(dlg->cmdIniOut);
 
         ASSERT_GE(folder.dialogs().shown.size(), 2);
         const auto& asked = folder.dialogs().shown[0];
@@ -381,7 +379,7 @@ TEST_F(Setting, ExportWritesEveryCellKeepsForeignKeysAndAddsTheSuffixOnce)
         // The layout file waits for OK.
         EXPECT_NE(cellOf(layoutFile(c.kind), 0, Fld::FldLeft), left);
         const QByteArray exported = folder.read(written);
-        emit dlg->ctBtnOK->Click();
+        click(dlg->ctBtnOK);
         EXPECT_EQ(cellOf(layoutFile(c.kind), 0, Fld::FldLeft), left);
         EXPECT_EQ(folder.read(written), exported);
     }
@@ -391,12 +389,12 @@ TEST_F(Setting, ExportThatCannotWriteSaysSoAndCancelDoesNothing)
 {
     open(C5);
     folder.dialogs().fileAnswers << folder.file(QStringLiteral("no such folder/x"));
-    emit dlg->cmdIniOut->Click();
+    click(dlg->cmdIniOut);
     ASSERT_EQ(folder.dialogs().messageCount(), 1);
     EXPECT_TRUE(folder.dialogs().lastMessage()->text.startsWith(QStringLiteral("配置文件没有导出")));
 
     folder.dialogs().shown.clear();
-    emit dlg->cmdIniOut->Click(); // cancelled
+    click(dlg->cmdIniOut); // cancelled
     ASSERT_EQ(folder.dialogs().shown.size(), 1);
     // The dialog opens in the home folder on the name chosen before.
     EXPECT_EQ(folder.dialogs().shown[0].file.fileName, folder.file(QStringLiteral("no such folder/x")));
@@ -409,18 +407,19 @@ TEST_F(Setting, ImportingAStandardFileIntoEmsThenRestoringTheDefaults)
     open(C5);
     type(dlg->TxtLeft, QStringLiteral("77"));
     folder.dialogs().fileAnswers << folder.file(QStringLiteral("c5.snf"));
-    emit dlg->cmdIniOut->Click();
+    click(dlg->cmdIniOut);
 
     const QByteArray option = folder.read(QStringLiteral("option.ini"));
     const QByteArray ems = folder.read(layoutFile(Ems));
     open(Ems);
-    dlg->TabStrip1->setCurrentIndex(1);
+    clickTab(dlg->TabStrip1->tabBar(), 1);
     type(dlg->TxtRow, QStringLiteral("9")); // unsaved; the import reads option.ini again
+    clickTab(dlg->TabStrip1->tabBar(), 0);
     const int fonts = dlg->ComboFontName->count();
     EXPECT_GE(dlg->ComboFontName->findText(QStringLiteral("楷体_GB2312")), 0);
     folder.dialogs().shown.clear();
     folder.dialogs().fileAnswers << folder.file(QStringLiteral("c5.snf"));
-    emit dlg->cmdIniIn->Click();
+    click(dlg->cmdIniIn);
     ASSERT_EQ(folder.dialogs().shown.size(), 1);
     EXPECT_EQ(folder.dialogs().shown[0].kind, QStringLiteral("open"));
     EXPECT_EQ(folder.dialogs().shown[0].title, QStringLiteral("导入配置文件..."));
@@ -439,7 +438,7 @@ TEST_F(Setting, ImportingAStandardFileIntoEmsThenRestoringTheDefaults)
     EXPECT_EQ(dlg->ComboFontSize->count(), 16);
     EXPECT_EQ(dlg->CboSort->count(), 5);
     EXPECT_EQ(dlg->ComboFontName->count(), fonts);
-    emit dlg->cmdIniIn->Click(); // cancelled: nothing changes, also after the earlier pick
+    click(dlg->cmdIniIn); // cancelled: nothing changes, also after the earlier pick
     EXPECT_EQ(dlg->EditLayout().at(0, Fld::FldLeft), QStringLiteral("77"));
     EXPECT_EQ(dlg->ComboFontName->count(), fonts);
     EXPECT_EQ(folder.read(QStringLiteral("option.ini")), option);
@@ -447,7 +446,7 @@ TEST_F(Setting, ImportingAStandardFileIntoEmsThenRestoringTheDefaults)
 
     // The defaults over the layout file, and into the window.
     folder.write(layoutFile(Ems), "[Font]\r\n0-4=1\r\n");
-    emit dlg->BtnResume->Click();
+    click(dlg->BtnResume);
     EXPECT_EQ(folder.read(layoutFile(Ems)), folder.read(QStringLiteral("dbbackup/EMS.ini")));
     for (int f = 0; f < 18; ++f)
         for (int p = 0; p < Fld::PropertyCount; ++p)
@@ -466,13 +465,13 @@ TEST_F(Setting, ImportOfAFileWithoutALayoutChangesNothing)
     for (const char* name : {"missing.snf", "other.snf"}) {
         folder.dialogs().shown.clear();
         folder.dialogs().fileAnswers << folder.file(QString::fromLatin1(name));
-        emit dlg->cmdIniIn->Click();
+        click(dlg->cmdIniIn);
         ASSERT_EQ(folder.dialogs().messageCount(), 1) << name;
         EXPECT_TRUE(folder.dialogs().lastMessage()->text.contains(QString::fromLatin1(name)));
         EXPECT_EQ(dlg->EditLayout().at(0, Fld::FldFont), before.at(0, Fld::FldFont));
     }
     folder.dialogs().fileAnswers << folder.file(QStringLiteral("lower.snf"));
-    emit dlg->cmdIniIn->Click();
+    click(dlg->cmdIniIn);
     EXPECT_EQ(dlg->EditLayout().at(0, Fld::FldLeft), QStringLiteral("12"));
 }
 
@@ -485,18 +484,18 @@ TEST_F(Setting, RestoreMakesTheLayoutWritableAndReportsAFailedCopy)
     ASSERT_TRUE(QFile::setPermissions(defaults, readOnly));
     ASSERT_TRUE(QFile::setPermissions(layout, readOnly));
     open(C5);
-    emit dlg->BtnResume->Click();
+    click(dlg->BtnResume);
     EXPECT_EQ(folder.dialogs().messageCount(), 0);
     EXPECT_EQ(folder.read(layoutFile(C5)), folder.read(QStringLiteral("dbbackup/C5.ini")));
     EXPECT_TRUE(QFile::permissions(layout) & QFile::WriteOwner);
     EXPECT_EQ(dlg->EditLayout().at(0, Fld::FldFont), cellOf(QStringLiteral("dbbackup/C5.ini"), 0, Fld::FldFont));
-    emit dlg->ctBtnCancel->Click(); // the restored defaults stay
+    click(dlg->ctBtnCancel); // the restored defaults stay
     EXPECT_EQ(folder.read(layoutFile(C5)), folder.read(QStringLiteral("dbbackup/C5.ini")));
 
     ASSERT_TRUE(QFile::remove(defaults));
     folder.write(layoutFile(C5), "[Font]\r\n0-0=y\r\n");
     open(C5);
-    emit dlg->BtnResume->Click();
+    click(dlg->BtnResume);
     ASSERT_EQ(folder.dialogs().messageCount(), 1);
     const auto* failed = folder.dialogs().lastMessage();
     EXPECT_EQ(failed->text, QStringLiteral("操作失败"));
@@ -553,13 +552,13 @@ TEST(SettingInPrint, TheRecipientMovedTenMillimetresPrintsTenMillimetresFurtherR
 
     {
         FrmSetting dlg;
+        dlg.show();
         for (int row : {0, 1, 2, 3}) { // company, address, name, title
             dlg.List1->setCurrentRow(row);
             const double left = dlg.TxtLeft->text().toDouble();
-            dlg.TxtLeft->selectAll();
-            QTest::keyClicks(dlg.TxtLeft, QString::number(left + 10));
+            typeInto(dlg.TxtLeft, QString::number(left + 10));
         }
-        emit dlg.ctBtnOK->Click();
+        click(dlg.ctBtnOK);
         ASSERT_EQ(dlg.result(), QDialog::Accepted);
     }
     const auto after = print("after.pdf");

@@ -6,6 +6,7 @@
 #include "printing/modListPrint.h"
 
 #include "platform/Dialogs.h"
+#include "platform/ScriptedDialogs.h"
 
 #include <QStandardItemModel>
 

@@ -1,6 +1,7 @@
 #include "DatabaseFixture.h"
 
 #include "platform/Dialogs.h"
+#include "platform/ScriptedDialogs.h"
 #include "shell/AddressRecordset.h"
 #include "shell/DbMaintenance.h"
 #include "shell/ModMain.h"

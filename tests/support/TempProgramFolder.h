@@ -1,11 +1,12 @@
 #pragma once
+#include "platform/ScriptedDialogs.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <memory>
 
-class ScriptedDialogs;
 class RecordingLauncher;
 
 // A fresh program folder for one test: AppPaths points at it, ModMain is reset, and the

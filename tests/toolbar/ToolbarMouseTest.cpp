@@ -3,6 +3,7 @@
 #include "toolbar/basTovanIFceComp.h"
 #include "toolbar/frmTooltip.h"
 #include "platform/Dialogs.h"
+#include "platform/ScriptedDialogs.h"
 #include "platform/RuntimeError.h"
 
 #include <QApplication>

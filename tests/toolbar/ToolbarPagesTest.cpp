@@ -2,7 +2,9 @@
 
 #include "TempProgramFolder.h"
 #include "controls/KeyRule.h"
+#include "UserInput.h"
 #include "platform/Dialogs.h"
+#include "platform/ScriptedDialogs.h"
 #include "platform/RuntimeError.h"
 #include "toolbar/basChooseColor.h"
 #include "toolbar/basTovanIFceComp.h"
@@ -144,18 +146,19 @@ TEST_F(ButtonsPage, ApplyWritesEveryPropertyInOrder)
     EXPECT_EQ(dialogs.fileRequests[0].title, QStringLiteral("Browse Picture"));
     EXPECT_EQ(dialogs.fileRequests[0].defaultSuffix, QStringLiteral("BMP"));
 
-    page.cboStyle->setCurrentIndex(0);
-    page.txtField[1]->setText(QStringLiteral("key"));
-    page.txtField[2]->setText(QStringLiteral("标题"));
-    page.txtField[3]->setText(QStringLiteral("tip"));
-    page.txtField[4]->setText(QStringLiteral("40"));
-    page.txtField[5]->setText(QStringLiteral("desc"));
-    page.txtField[6]->setText(QStringLiteral("3"));
-    page.chkEnabled->setChecked(false);
-    page.chkChecked->setChecked(true);
-    page.chkCaption->setChecked(true);
-    page.chkUseMask->setChecked(false);
-    page.chkVisible->setChecked(false);
+    page.show();
+    choose(page.cboStyle, 0);
+    typeInto(page.txtField[1], QStringLiteral("key"));
+    typeInto(page.txtField[2], QStringLiteral("标题"));
+    typeInto(page.txtField[3], QStringLiteral("tip"));
+    typeInto(page.txtField[4], QStringLiteral("40"));
+    typeInto(page.txtField[5], QStringLiteral("desc"));
+    typeInto(page.txtField[6], QStringLiteral("3"));
+    tick(page.chkEnabled, false);
+    tick(page.chkChecked, true);
+    tick(page.chkCaption, true);
+    tick(page.chkUseMask, false);
+    tick(page.chkVisible, false);
     dialogs.colourAnswers = {ole(1, 2, 3)};
     page.browseMaskColour();
     EXPECT_TRUE(page.Changed());
@@ -183,8 +186,8 @@ TEST_F(ButtonsPage, EditsAreAppliedBeforeAnotherButtonIsShown)
     ovkToolbar& t = withButtons({"A", "B"});
     ppgTBButtons page;
     page.setSelectedControls({&t});
-    page.txtField[2]->setText(QStringLiteral("first"));
-    emit page.txtField[2]->textEdited(QStringLiteral("first"));
+    page.show();
+    typeInto(page.txtField[2], QStringLiteral("first"));
     page.hsbIDX->setValue(2);
     EXPECT_EQ(t.ButtonCaption(1), QStringLiteral("first"));
     EXPECT_EQ(page.txtField[1]->text(), QStringLiteral("B"));
@@ -232,11 +235,12 @@ TEST_F(ToolbarTest, GeneralPageWritesEveryToolbarWithRedrawOffThenRefreshes)
                 drawnWhileWriting << n;
         });
     }
-    page.cboBorderStyle->setCurrentIndex(tbbsNone);
-    page.cboAppearance->setCurrentIndex(ifcaFlat);
-    page.chkSounds->setChecked(false);
-    page.chkBorderTop->setChecked(false);
-    page.txtField->setText(QStringLiteral("7"));
+    page.show();
+    choose(page.cboBorderStyle, tbbsNone);
+    choose(page.cboAppearance, ifcaFlat);
+    tick(page.chkSounds, false);
+    tick(page.chkBorderTop, false);
+    typeInto(page.txtField, QStringLiteral("7"));
     page.ApplyChanges();
 
     EXPECT_TRUE(drawnWhileWriting.isEmpty()) << drawnWhileWriting.join(',').toStdString();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TempProgramFolder.h"
+#include "UserInput.h"
 #include "controls/PropertyPageHost.h"
 #include "platform/Dialogs.h"
 #include "platform/PropertyBag.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
@@ -26,15 +28,14 @@ struct Pages {
         host.addPage(settings);
         host.addPage(proxy);
         host.setSelectedControls(controls);
+        host.show();
     }
 };
 
 // Types over the whole text, as a user does.
 void retype(QLineEdit* box, const QString& text)
 {
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_Backspace);
-    QTest::keyClicks(box, text);
+    typeInto(box, text);
 }
 
 void setEverything(DownLoad& d, bool on)
@@ -81,13 +82,14 @@ TEST(DownLoadPages, WithTwoControlsSelectedOnlyTheFirstIsReadAndWritten)
     retype(pages.settings->txtCHUNK, QStringLiteral("8x192"));  // the letter cannot be typed
     retype(pages.settings->txtURL, QStringLiteral("https://example.org/b.exe"));
     retype(pages.settings->txtROLLBACK, QStringLiteral("12"));
-    pages.settings->chkOnlineCheck->click();
+    click(pages.settings->chkOnlineCheck);
     EXPECT_TRUE(pages.host.applyButton()->isEnabled());
+    clickTab(pages.host.tabs()->tabBar(), 1);
     retype(pages.proxy->txtCProxyPort, QStringLiteral("8080"));
     retype(pages.proxy->txtCPassWord, QStringLiteral("neu"));
     retype(pages.proxy->txtCUserName, QStringLiteral("ops"));
     retype(pages.proxy->txtCProxyUrl, QStringLiteral("10.0.0.1"));
-    pages.proxy->chkCProxy->click();
+    click(pages.proxy->chkCProxy);
     ASSERT_TRUE(pages.host.apply());
     EXPECT_FALSE(pages.host.applyButton()->isEnabled());
 
@@ -150,8 +152,8 @@ TEST(DownLoadPages, AnUnusableNumberWritesNothing)
         DownLoad d;
         Pages pages({&d});
         retype(pages.settings->txtSaveLocation, QStringLiteral("/tmp/x"));
-        pages.settings->txtCHUNK->setText(QString::fromLatin1(c.chunk));
-        pages.settings->txtROLLBACK->setText(QString::fromLatin1(c.rollback));
+        retype(pages.settings->txtCHUNK, QString::fromLatin1(c.chunk));
+        retype(pages.settings->txtROLLBACK, QString::fromLatin1(c.rollback));
         EXPECT_FALSE(pages.host.apply());
         EXPECT_EQ(folder.dialogs().messageCount(), 1);
         EXPECT_TRUE(pages.settings->Changed());

@@ -2,6 +2,7 @@
 
 #include "LoopbackHttp.h"
 #include "platform/Dialogs.h"
+#include "platform/ScriptedDialogs.h"
 #include "updater/DownLoad.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TempProgramFolder.h"
+#include "UserInput.h"
+#include "controls/FlatButton.h"
 #include "platform/Dialogs.h"
 #include "shell/clsINI.h"
 #include "updater/Frmproxy.h"
@@ -54,9 +56,10 @@ TEST_F(FrmproxyTest, OkWithoutSecretStoreKeepsThePasswordInAnOwnerOnlyFile)
     Frmproxy w(ini());
     ASSERT_TRUE(w.ChkProxy->isChecked());
     EXPECT_EQ(w.TxtProxyPassword->text(), QStringLiteral("pw"));
-    w.ChkProxy->setChecked(false);
-    w.TxtProxyPassword->setText(QStringLiteral("new pw"));
-    w.FlatBtnOK_Click();
+    w.show();
+    typeInto(w.TxtProxyPassword, QStringLiteral("new pw"));
+    tick(w.ChkProxy, false);
+    click(w.FlatBtnOK);
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(read("proxystate"), QStringLiteral("0"));
     EXPECT_EQ(read("ProxyUrl"), QStringLiteral("10.0.0.1"));
@@ -77,8 +80,9 @@ TEST_F(FrmproxyTest, OkWithSecretStoreKeepsThePasswordOutOfTheFile)
     pf.write(QStringLiteral("option.ini"), "[proxy]\r\nproxystate=1\r\nProxypassword=old\r\n");
     Frmproxy w(ini());
     EXPECT_EQ(w.TxtProxyPassword->text(), QStringLiteral("old"));
-    w.TxtProxyPassword->setText(QStringLiteral("s3cret"));
-    w.FlatBtnOK_Click();
+    w.show();
+    typeInto(w.TxtProxyPassword, QStringLiteral("s3cret"));
+    click(w.FlatBtnOK);
     EXPECT_EQ(read("Proxypassword"), QString());
     EXPECT_FALSE(pf.read(QStringLiteral("option.ini")).contains("s3cret"));
     EXPECT_EQ(secrets->values.value(ProxySettings::secretKey(ini())), QStringLiteral("s3cret"));
@@ -92,9 +96,10 @@ TEST_F(FrmproxyTest, CancelLeavesTheFileAsItWas)
     pf.write(QStringLiteral("option.ini"), before);
     Frmproxy w(ini());
     EXPECT_FALSE(w.ChkProxy->isChecked()); // not a number: off
-    w.ChkProxy->setChecked(true);
-    w.TxtProxyUrl->setText(QStringLiteral("changed"));
-    w.FlatBtnCancel_Click();
+    w.show();
+    tick(w.ChkProxy, true);
+    typeInto(w.TxtProxyUrl, QStringLiteral("changed"));
+    click(w.FlatBtnCancel);
     EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_EQ(pf.read(QStringLiteral("option.ini")), before);
 }

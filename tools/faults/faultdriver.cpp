@@ -14,6 +14,7 @@
 //       integrity_check and holds one of the counts of addresses; no scratch file is left.
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
+#include "platform/ScriptedDialogs.h"
 #include "platform/RuntimeError.h"
 #include "platform/SheetReader.h"
 #include "shell/AddressExchange.h"

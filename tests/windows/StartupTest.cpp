@@ -26,7 +26,7 @@
 
 namespace {
 
-class StartupTest : public ::testing::Test {
+class ModMainStartupTest : public ::testing::Test {
 protected:
     TempProgramFolder folder;
     QTemporaryDir sockets;
@@ -46,7 +46,7 @@ protected:
     }
 };
 
-TEST_F(StartupTest, SecondCopyShowsTheMessageAndStops)
+TEST_F(ModMainStartupTest, SecondCopyShowsTheMessageAndStops)
 {
     InstanceChannel first(channelName());
     ASSERT_EQ(first.start(), InstanceChannel::State::Listening);
@@ -64,7 +64,7 @@ TEST_F(StartupTest, SecondCopyShowsTheMessageAndStops)
     EXPECT_TRUE(opened.isEmpty());
 }
 
-TEST_F(StartupTest, FirstCopyRecordsTheVersionAndShowsTheMainWindow)
+TEST_F(ModMainStartupTest, FirstCopyRecordsTheVersionAndShowsTheMainWindow)
 {
     Database::create(folder.file(QStringLiteral("post.mdb")));
     folder.write(QStringLiteral("option.ini"), "[version]\r\nver=1.00\r\n[printstate]\r\nkey=4\r\n");
@@ -86,7 +86,7 @@ TEST_F(StartupTest, FirstCopyRecordsTheVersionAndShowsTheMainWindow)
     window->close();
 }
 
-TEST_F(StartupTest, AnUpdateCutShortIsFinishedBeforeTheBookOpens)
+TEST_F(ModMainStartupTest, AnUpdateCutShortIsFinishedBeforeTheBookOpens)
 {
     Database::create(folder.file(QStringLiteral("post.mdb")));
     folder.write(QStringLiteral("envprint.bin"), "old program");
@@ -115,7 +115,7 @@ TEST_F(StartupTest, AnUpdateCutShortIsFinishedBeforeTheBookOpens)
     window->close();
 }
 
-TEST_F(StartupTest, MissingDatabaseShowsTheRestoreWindowAndInstallsTheChoice)
+TEST_F(ModMainStartupTest, MissingDatabaseShowsTheRestoreWindowAndInstallsTheChoice)
 {
     const QString backup = folder.file(QStringLiteral("elsewhere/old.mdb"));
     QDir().mkpath(folder.file(QStringLiteral("elsewhere")));
@@ -139,7 +139,7 @@ TEST_F(StartupTest, MissingDatabaseShowsTheRestoreWindowAndInstallsTheChoice)
     window->close();
 }
 
-TEST_F(StartupTest, MissingDatabaseWithTheRestoreCancelledGoesOn)
+TEST_F(ModMainStartupTest, MissingDatabaseWithTheRestoreCancelledGoesOn)
 {
     // Cancelled: nothing copied and no restore message; the main window then offers a new
     // book, and No ends start-up cleanly.

@@ -1,6 +1,7 @@
 #include "DatabaseFixture.h"
 
 #include "platform/Dialogs.h"
+#include "platform/ScriptedDialogs.h"
 #include "shell/DbMaintenance.h"
 #include "shell/ModMain.h"
 #include "windows/ModalWindows.h"
@@ -43,7 +44,7 @@ QStringList scratchFiles(const QString& folder)
 }
 
 // A program folder with the exit backup on, the shipped template and a good backup in dbbackup.
-class StartupBookTest : public ::testing::Test {
+class ModMainStartupBookTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -69,7 +70,7 @@ protected:
     const QStringList backupNames = {QStringLiteral("张三"), QStringLiteral("李四")};
 };
 
-TEST_F(StartupBookTest, DamagedBookThenExitBackupNeverLosesTheBackup)
+TEST_F(ModMainStartupBookTest, DamagedBookThenExitBackupNeverLosesTheBackup)
 {
     struct Case {
         const char* what;
@@ -110,7 +111,7 @@ TEST_F(StartupBookTest, DamagedBookThenExitBackupNeverLosesTheBackup)
     }
 }
 
-TEST_F(StartupBookTest, NewBookWhenMissingHasThePostalCodes)
+TEST_F(ModMainStartupBookTest, NewBookWhenMissingHasThePostalCodes)
 {
     folder.dialogs().messageAnswers = {MsgBox::Yes};
     frmmain w;
@@ -123,7 +124,7 @@ TEST_F(StartupBookTest, NewBookWhenMissingHasThePostalCodes)
     EXPECT_EQ(folder.read("dbbackup/post.mdb"), backupBytes);
 }
 
-TEST_F(StartupBookTest, NoTemplateNoNewBook)
+TEST_F(ModMainStartupBookTest, NoTemplateNoNewBook)
 {
     QFile::remove(folder.file("template/post.mdb"));
     EXPECT_THROW(DbMaintenance::CreateFromTemplate(), std::exception);
@@ -131,7 +132,7 @@ TEST_F(StartupBookTest, NoTemplateNoNewBook)
     EXPECT_TRUE(scratchFiles(folder.path()).isEmpty());
 }
 
-TEST_F(StartupBookTest, LockedBookIsNeverOfferedForReplacement)
+TEST_F(ModMainStartupBookTest, LockedBookIsNeverOfferedForReplacement)
 {
     {
         auto db = Database::create(folder.file("post.mdb"));
@@ -180,7 +181,7 @@ TEST_F(StartupBookTest, LockedBookIsNeverOfferedForReplacement)
 }
 
 // A program folder whose post.mdb holds three addresses, opened.
-class RestoreTest : public ::testing::Test {
+class DbMaintenanceRestoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -195,7 +196,7 @@ protected:
     const QStringList three = {QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")};
 };
 
-TEST_F(RestoreTest, BackupWithAWalKeepsTheWalRows)
+TEST_F(DbMaintenanceRestoreTest, BackupWithAWalKeepsTheWalRows)
 {
     // A backup copied while its program still had rows in the -wal.
     QDir().mkpath(fx.folder.file("live"));
@@ -214,7 +215,7 @@ TEST_F(RestoreTest, BackupWithAWalKeepsTheWalRows)
     EXPECT_FALSE(QFile::exists(fx.folder.file("post.mdb-wal")));
 }
 
-TEST_F(RestoreTest, ShortOrGarbageSourceLeavesTheBookIdentical)
+TEST_F(DbMaintenanceRestoreTest, ShortOrGarbageSourceLeavesTheBookIdentical)
 {
     QDir().mkpath(fx.folder.file("good"));
     auto good = Database::create(fx.folder.file("good/post.mdb"));
@@ -267,7 +268,7 @@ TEST_F(RestoreTest, ShortOrGarbageSourceLeavesTheBookIdentical)
     EXPECT_EQ(namesIn(fx.folder.file("post.mdb")).first(), QStringLiteral("新"));
 }
 
-TEST_F(RestoreTest, LeftoversOfAnInterruptedRunGoAtStart)
+TEST_F(DbMaintenanceRestoreTest, LeftoversOfAnInterruptedRunGoAtStart)
 {
     const QStringList leftovers = {"post.mdb.tmpAb3dE9", "post.mdb.tmpAb3dE9-journal", "post.mdb.Xy7Zq1",
                                    "post1.mdb", "post1.mdb-journal", "dbbackup/post.mdb.tmpQ1w2E3"};
@@ -283,7 +284,7 @@ TEST_F(RestoreTest, LeftoversOfAnInterruptedRunGoAtStart)
         EXPECT_TRUE(QFile::exists(fx.folder.file(f))) << f.toStdString();
 }
 
-TEST_F(RestoreTest, RelativeBackupFolderIsRefused)
+TEST_F(DbMaintenanceRestoreTest, RelativeBackupFolderIsRefused)
 {
     for (const QString& text : {QStringLiteral("dbbackup"), QStringLiteral("备份/今天"), QStringLiteral("./x")}) {
         SCOPED_TRACE(text.toStdString());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TempProgramFolder.h"
+#include "UserInput.h"
 #include "controls/FlatButton.h"
 #include "platform/Dialogs.h"
 #include "shell/Database.h"
@@ -17,7 +18,7 @@
 namespace {
 
 // A program folder whose database counts the writes to table users.
-class SenderWindowTest : public ::testing::Test {
+class FrmOptionTest : public ::testing::Test {
 protected:
     TempProgramFolder folder;
     std::shared_ptr<Database> db;
@@ -62,7 +63,7 @@ bool same(const SenderDetails& a, const SenderDetails& b)
            a.carrier == b.carrier;
 }
 
-TEST_F(SenderWindowTest, LoadsTheRowLockedAndNullColumnsAsEmptyBoxes)
+TEST_F(FrmOptionTest, LoadsTheRowLockedAndNullColumnsAsEmptyBoxes)
 {
     storeSender(sample());
     db->exec(QStringLiteral("UPDATE users SET user_unit = NULL, user_carrier = NULL"));
@@ -78,21 +79,23 @@ TEST_F(SenderWindowTest, LoadsTheRowLockedAndNullColumnsAsEmptyBoxes)
     // Typing into a locked box changes nothing; "修改" unlocks all six.
     QTest::keyClicks(w.TxtAddr, QStringLiteral("x"));
     EXPECT_EQ(w.TxtAddr->text(), QStringLiteral("深圳市南山区科技园"));
-    emit w.ctBtnEdit->Click();
+    w.show();
+    click(w.ctBtnEdit);
     for (QLineEdit* box : w.findChildren<QLineEdit*>())
         EXPECT_FALSE(box->isReadOnly()) << box->objectName().toStdString();
     EXPECT_TRUE(folder.dialogs().shown.isEmpty());
 }
 
-TEST_F(SenderWindowTest, EditedValuesAreSavedAndReadBackByTheNextWindow)
+TEST_F(FrmOptionTest, EditedValuesAreSavedAndReadBackByTheNextWindow)
 {
     storeSender(sample());
     {
         FrmOption w;
-        emit w.ctBtnEdit->Click();
-        w.TxtCompany->setText(QStringLiteral("新公司"));
-        w.TxtCarrier->clear(); // the carrier may be empty
-        emit w.ctBtnOK->Click();
+        w.show();
+        click(w.ctBtnEdit);
+        typeInto(w.TxtCompany, QStringLiteral("新公司"));
+        typeInto(w.TxtCarrier, QString()); // the carrier may be empty
+        click(w.ctBtnOK);
         EXPECT_EQ(w.result(), QDialog::Accepted);
         EXPECT_TRUE(w.isLocked());
     }
@@ -107,17 +110,18 @@ TEST_F(SenderWindowTest, EditedValuesAreSavedAndReadBackByTheNextWindow)
     EXPECT_TRUE(folder.dialogs().shown.isEmpty());
 }
 
-TEST_F(SenderWindowTest, OkWithoutEditRewritesTheSameValuesAndCloses)
+TEST_F(FrmOptionTest, OkWithoutEditRewritesTheSameValuesAndCloses)
 {
     storeSender(sample());
     FrmOption w;
-    emit w.ctBtnOK->Click();
+    w.show();
+    click(w.ctBtnOK);
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(writes(), 1);
     EXPECT_TRUE(same(stored(), sample()));
 }
 
-TEST_F(SenderWindowTest, FirstEmptyRequiredBoxStopsTheSave)
+TEST_F(FrmOptionTest, FirstEmptyRequiredBoxStopsTheSave)
 {
     struct Case {
         int box; // index in chain order
@@ -131,11 +135,11 @@ TEST_F(SenderWindowTest, FirstEmptyRequiredBoxStopsTheSave)
         folder.dialogs().shown.clear();
         FrmOption w;
         w.show();
-        emit w.ctBtnEdit->Click();
+        click(w.ctBtnEdit);
         QLineEdit* chain[] = {w.TxtAddr, w.TxtCompany, w.TxtSender, w.TxtPostcode, w.TxtTel};
         // The box under test and every later one are empty: only the first is reported.
         for (int i = c.box; i < 5; ++i)
-            chain[i]->clear();
+            typeInto(chain[i], QString());
         w.ctBtnOK->setFocus();
         EXPECT_FALSE(w.SaveSender());
         ASSERT_EQ(folder.dialogs().messageCount(), 1) << c.message;
@@ -151,7 +155,7 @@ TEST_F(SenderWindowTest, FirstEmptyRequiredBoxStopsTheSave)
     EXPECT_TRUE(same(stored(), sample()));
 }
 
-TEST_F(SenderWindowTest, EnterMovesAlongTheChainOnlyFromFilledBoxes)
+TEST_F(FrmOptionTest, EnterMovesAlongTheChainOnlyFromFilledBoxes)
 {
     struct Case {
         int box;
@@ -164,7 +168,7 @@ TEST_F(SenderWindowTest, EnterMovesAlongTheChainOnlyFromFilledBoxes)
     storeSender({});
     FrmOption w;
     w.show();
-    emit w.ctBtnEdit->Click();
+    click(w.ctBtnEdit);
     QLineEdit* chain[] = {w.TxtAddr, w.TxtCompany, w.TxtSender, w.TxtPostcode, w.TxtTel, w.TxtCarrier};
     QWidget* next[] = {w.TxtCompany, w.TxtSender, w.TxtPostcode, w.TxtTel, w.TxtCarrier, w.ctBtnOK};
     for (const Case& c : cases) {
@@ -193,13 +197,13 @@ TEST_F(SenderWindowTest, EnterMovesAlongTheChainOnlyFromFilledBoxes)
     EXPECT_EQ(writes(), 0); // Enter in the boxes saves nothing
 }
 
-TEST_F(SenderWindowTest, OneEnterOnOkSavesOnceOrWarnsOnce)
+TEST_F(FrmOptionTest, OneEnterOnOkSavesOnceOrWarnsOnce)
 {
     storeSender(sample());
     FrmOption w;
     w.show();
-    emit w.ctBtnEdit->Click();
-    w.TxtTel->setText(QStringLiteral("010-7654321"));
+    click(w.ctBtnEdit);
+    typeInto(w.TxtTel, QStringLiteral("010-7654321"));
     w.TxtCarrier->setFocus();
     QTest::keyClick(w.TxtCarrier, Qt::Key_Return);
     ASSERT_EQ(w.focusWidget(), w.ctBtnOK);
@@ -212,55 +216,56 @@ TEST_F(SenderWindowTest, OneEnterOnOkSavesOnceOrWarnsOnce)
     // With an empty box, one Enter on OK shows its message once.
     FrmOption second;
     second.show();
-    emit second.ctBtnEdit->Click();
-    second.TxtAddr->clear();
+    click(second.ctBtnEdit);
+    typeInto(second.TxtAddr, QString());
     second.ctBtnOK->setFocus();
     QTest::keyClick(second.ctBtnOK, Qt::Key_Return);
     EXPECT_EQ(folder.dialogs().messageCount(), 1);
     EXPECT_EQ(writes(), 1);
 }
 
-TEST_F(SenderWindowTest, PostcodeTakesAtMostSixDigits)
+TEST_F(FrmOptionTest, PostcodeTakesAtMostSixDigits)
 {
     storeSender(sample());
     FrmOption w;
-    emit w.ctBtnEdit->Click();
-    w.TxtPostcode->clear();
-    QTest::keyClicks(w.TxtPostcode, QStringLiteral("1a2-3 45678"));
+    w.show();
+    click(w.ctBtnEdit);
+    typeInto(w.TxtPostcode, QStringLiteral("1a2-3 45678"));
     EXPECT_EQ(w.TxtPostcode->text(), QStringLiteral("123456"));
     QTest::keyClick(w.TxtPostcode, Qt::Key_Backspace);
     EXPECT_EQ(w.TxtPostcode->text(), QStringLiteral("12345"));
 }
 
-TEST_F(SenderWindowTest, EmptyUsersTableShowsEmptyBoxesAndTheSaveCreatesTheRow)
+TEST_F(FrmOptionTest, EmptyUsersTableShowsEmptyBoxesAndTheSaveCreatesTheRow)
 {
     db->exec(QStringLiteral("DELETE FROM users"));
     FrmOption w;
     EXPECT_EQ(texts(w), QStringList(6, QString()));
-    emit w.ctBtnEdit->Click();
+    w.show();
+    click(w.ctBtnEdit);
     const SenderDetails s = sample();
-    w.TxtAddr->setText(s.addr);
-    w.TxtCompany->setText(s.unit);
-    w.TxtSender->setText(s.name);
-    w.TxtPostcode->setText(s.postcode);
-    w.TxtTel->setText(s.tel);
-    w.TxtCarrier->setText(s.carrier);
+    typeInto(w.TxtAddr, s.addr);
+    typeInto(w.TxtCompany, s.unit);
+    typeInto(w.TxtSender, s.name);
+    typeInto(w.TxtPostcode, s.postcode);
+    typeInto(w.TxtTel, s.tel);
+    typeInto(w.TxtCarrier, s.carrier);
     EXPECT_TRUE(w.SaveSender());
     EXPECT_EQ(userRows(), 1);
     EXPECT_TRUE(same(stored(), s));
     EXPECT_TRUE(folder.dialogs().shown.isEmpty());
 }
 
-TEST_F(SenderWindowTest, DatabaseFailureIsReportedAndTheWindowKeepsTheText)
+TEST_F(FrmOptionTest, DatabaseFailureIsReportedAndTheWindowKeepsTheText)
 {
     storeSender(sample());
     FrmOption w;
     w.show();
-    emit w.ctBtnEdit->Click();
-    w.TxtCompany->setText(QStringLiteral("新公司"));
+    click(w.ctBtnEdit);
+    typeInto(w.TxtCompany, QStringLiteral("新公司"));
     db->exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON users BEGIN "
                             "SELECT RAISE(ABORT, 'disk full'); END"));
-    emit w.ctBtnOK->Click();
+    click(w.ctBtnOK);
     ASSERT_EQ(folder.dialogs().messageCount(), 1);
     EXPECT_TRUE(folder.dialogs().lastMessage()->text.startsWith(QStringLiteral("用户信息没有保存")));
     EXPECT_TRUE(w.isVisible());
@@ -270,14 +275,14 @@ TEST_F(SenderWindowTest, DatabaseFailureIsReportedAndTheWindowKeepsTheText)
     EXPECT_TRUE(same(stored(), sample()));
 }
 
-TEST_F(SenderWindowTest, CancelWritesNothing)
+TEST_F(FrmOptionTest, CancelWritesNothing)
 {
     storeSender(sample());
     FrmOption w;
     w.show();
-    emit w.ctBtnEdit->Click();
-    w.TxtSender->setText(QStringLiteral("赵六"));
-    emit w.ctBtnCancel->Click();
+    click(w.ctBtnEdit);
+    typeInto(w.TxtSender, QStringLiteral("赵六"));
+    click(w.ctBtnCancel);
     EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(writes(), 0);
@@ -288,7 +293,7 @@ TEST_F(SenderWindowTest, CancelWritesNothing)
 
 namespace {
 
-TEST_F(SenderWindowTest, EveryOpeningShowsTheBoxesFromTheirStart)
+TEST_F(FrmOptionTest, EveryOpeningShowsTheBoxesFromTheirStart)
 {
     SenderDetails s = sample();
     s.addr = QStringLiteral("新疆维吾尔自治区乌鲁木齐市经济技术开发区维泰南路1号管委会大楼东侧三楼");
@@ -319,7 +324,7 @@ namespace {
 
 // A stored code longer than the six digits one may type shows and saves whole; a pasted text
 // that is not six digits at most is refused, and OK writes the row as it was.
-TEST_F(SenderWindowTest, TheCodeKeepsItsStoredTextAndRefusesBadPastes)
+TEST_F(FrmOptionTest, TheCodeKeepsItsStoredTextAndRefusesBadPastes)
 {
     SenderDetails s = sample();
     s.postcode = QStringLiteral("SW1A 1AA");

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "../printing/FakePrinter.h"
+#include "FakePrinter.h"
 #include "TempProgramFolder.h"
+#include "UserInput.h"
 #include "controls/FlatButton.h"
 #include "platform/Dialogs.h"
 #include "shell/AddressRecordset.h"
@@ -57,7 +58,7 @@ public:
 };
 
 // A book over a temporary database with a sender row; the kind is chosen per test.
-class EditorTest : public ::testing::Test {
+class FrmDetailTest : public ::testing::Test {
 protected:
     TempProgramFolder folder;
     std::shared_ptr<Database> db;
@@ -117,8 +118,13 @@ public:
     static void type(FrmDetail& w, const Row& r)
     {
         QLineEdit* boxes[7] = {w.TxtCompany, w.TxtPeople, w.TxtHeadship, w.TxtTel, w.TxtPostcode, w.TxtAddr, w.TxtCity};
-        for (int i = 0; i < 7; ++i)
-            boxes[i]->setText(r[i]);
+        for (int i = 0; i < 7; ++i) {
+            // A standard kind's city box is disabled, yet its row keeps a city: set as the book holds it.
+            if (!boxes[i]->isEnabled())
+                boxes[i]->setText(r[i]);
+            else
+                typeInto(boxes[i], r[i]);
+        }
     }
 
 protected:
@@ -143,7 +149,7 @@ protected:
 const Row kZhang {"甲公司", "张三", "经理", "010-1", "100000", "北京路1号", "北京"};
 const Row kLi {"乙公司", "李四", "", "020-2", "510000", "广州路2号", "广州"};
 
-TEST_F(EditorTest, ModesSetCaptionBoxesAndButtons)
+TEST_F(FrmDetailTest, ModesSetCaptionBoxesAndButtons)
 {
     const qint64 id = insert(kZhang);
     db->exec(QStringLiteral("UPDATE post SET post_city = NULL"));
@@ -187,17 +193,17 @@ TEST_F(EditorTest, ModesSetCaptionBoxesAndButtons)
     EXPECT_EQ(folder.dialogs().lastMessage()->icon(), MsgBox::Critical);
 }
 
-TEST_F(EditorTest, ButtonsFollowAddEditAndSave)
+TEST_F(FrmDetailTest, ButtonsFollowAddEditAndSave)
 {
     const qint64 id = insert(kZhang);
     auto w = open(FrmDetail::Mode::View, id);
-    emit w->ctButtonEdit->Click();
+    click(w->ctButtonEdit);
     EXPECT_EQ(buttons(*w), QStringLiteral("00101"));
     EXPECT_FALSE(locked(*w));
     ASSERT_TRUE(w->SaveRecord());
     EXPECT_EQ(buttons(*w), QStringLiteral("11011"));
     EXPECT_TRUE(locked(*w));
-    emit w->CmdAddNew->Click();
+    click(w->CmdAddNew);
     EXPECT_EQ(buttons(*w), QStringLiteral("00111"));
     EXPECT_FALSE(locked(*w));
     EXPECT_EQ(w->TxtCompany->text(), QString());
@@ -205,7 +211,7 @@ TEST_F(EditorTest, ButtonsFollowAddEditAndSave)
     EXPECT_FALSE(w->recordId());
 }
 
-TEST_F(EditorTest, SaveTable)
+TEST_F(FrmDetailTest, SaveTable)
 {
     const Row quoted {"O'Brien & 100% Co_Ltd", "D'Arcy", "", "", "100001", "50% 路_1号", ""};
     const Row lookalike {"O'Brien & 100X CoALtd", "D'Arcy", "", "", "100002", "50X 路A1号", ""};
@@ -290,20 +296,20 @@ TEST_F(EditorTest, SaveTable)
     }
 }
 
-TEST_F(EditorTest, SaveAfterAddThenEditChangesTheSavedRow)
+TEST_F(FrmDetailTest, SaveAfterAddThenEditChangesTheSavedRow)
 {
     auto w = open(FrmDetail::Mode::Add);
     type(*w, kZhang);
     ASSERT_TRUE(w->SaveRecord());
-    emit w->ctButtonEdit->Click();
-    w->TxtTel->setText(QStringLiteral("010-7"));
+    click(w->ctButtonEdit);
+    typeInto(w->TxtTel, QStringLiteral("010-7"));
     ASSERT_TRUE(w->SaveRecord());
     Row changed = kZhang;
     changed[3] = QStringLiteral("010-7");
     EXPECT_EQ(rows(), (QList<Row> {changed}));
 }
 
-TEST_F(EditorTest, FailedWriteIsReportedAndKeepsTheTexts)
+TEST_F(FrmDetailTest, FailedWriteIsReportedAndKeepsTheTexts)
 {
     const qint64 id = insert(kZhang);
     auto w = open(FrmDetail::Mode::Edit, id);
@@ -320,7 +326,7 @@ TEST_F(EditorTest, FailedWriteIsReportedAndKeepsTheTexts)
     EXPECT_EQ(refills, 0);
 }
 
-TEST_F(EditorTest, EnterChain)
+TEST_F(FrmDetailTest, EnterChain)
 {
     struct Case {
         int kind;
@@ -352,9 +358,8 @@ TEST_F(EditorTest, EnterChain)
         auto w = open(FrmDetail::Mode::Add);
         auto* box = w->findChild<QLineEdit*>(QString::fromLatin1(c.box));
         ASSERT_TRUE(box) << label;
-        box->setText(QString::fromUtf8(c.text));
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_Return);
+        typeInto(box, QString::fromUtf8(c.text));
+        pressKey(box, Qt::Key_Return);
         EXPECT_EQ(w->focusWidget() ? w->focusWidget()->objectName() : QString(), QString::fromLatin1(c.next)) << label;
         EXPECT_EQ(w->TabStrip1->currentIndex(), c.tab) << label;
         EXPECT_EQ(w->FrameAdditional->isVisible(), c.tab == 1) << label;
@@ -369,7 +374,7 @@ TEST_F(EditorTest, EnterChain)
     }
 }
 
-TEST_F(EditorTest, GoodsEnterChecksFollowTheContentsType)
+TEST_F(FrmDetailTest, GoodsEnterChecksFollowTheContentsType)
 {
     ModMain::get().CurrentKind = 0;
     struct Case {
@@ -389,12 +394,11 @@ TEST_F(EditorTest, GoodsEnterChecksFollowTheContentsType)
         const std::string label = std::to_string(c.type) + " " + c.box + " '" + c.text + "'";
         folder.dialogs().shown.clear();
         auto w = open(FrmDetail::Mode::Add);
-        w->showTab(1);
-        w->ctComboinside->setCurrentIndex(c.type);
+        clickTab(w->TabStrip1, 1);
+        choose(w->ctComboinside, c.type);
         auto* box = w->findChild<QLineEdit*>(QString::fromLatin1(c.box));
-        box->setText(QString::fromUtf8(c.text));
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_Return);
+        typeInto(box, QString::fromUtf8(c.text));
+        pressKey(box, Qt::Key_Return);
         QWidget* focus = w->focusWidget();
         // The combo's own edit box stands for the combo.
         if (focus && focus->parentWidget() == w->ctComboinside)
@@ -405,15 +409,15 @@ TEST_F(EditorTest, GoodsEnterChecksFollowTheContentsType)
     }
 }
 
-TEST_F(EditorTest, AmountLeftEmptyWhileInsuredAsksOnceAndTakesTheFocusBack)
+TEST_F(FrmDetailTest, AmountLeftEmptyWhileInsuredAsksOnceAndTakesTheFocusBack)
 {
     ModMain::get().CurrentKind = 0;
     for (bool insured : {true, false}) {
         folder.dialogs().shown.clear();
         auto w = open(FrmDetail::Mode::Add);
         QApplication::setActiveWindow(w.get());
-        w->showTab(1);
-        w->ChkPrice->setChecked(insured);
+        clickTab(w->TabStrip1, 1);
+        tick(w->ChkPrice, insured);
         w->TDBTxtprice->setFocus();
         w->TxtGoods1->setFocus(Qt::TabFocusReason);
         for (int i = 0; i < 5; ++i)
@@ -426,15 +430,15 @@ TEST_F(EditorTest, AmountLeftEmptyWhileInsuredAsksOnceAndTakesTheFocusBack)
             EXPECT_TRUE(folder.dialogs().shown.isEmpty());
             EXPECT_EQ(w->focusWidget(), w->TxtGoods1);
         }
-        w->TDBTxtprice->setText(QStringLiteral("1"));
+        typeInto(w->TDBTxtprice, QStringLiteral("1"));
     }
 }
 
-TEST_F(EditorTest, DigitBoxesRefuseOtherKeys)
+TEST_F(FrmDetailTest, DigitBoxesRefuseOtherKeys)
 {
     ModMain::get().CurrentKind = 0;
     auto w = open(FrmDetail::Mode::Add);
-    w->showTab(1);
+    clickTab(w->TabStrip1, 1);
     struct Case {
         QLineEdit* box;
         const char* typed;
@@ -444,24 +448,24 @@ TEST_F(EditorTest, DigitBoxesRefuseOtherKeys)
         {w->TDBTxtprice, "9.9", "99"},     {w->TxtPostcode, "10a00805", "100080"},
     };
     for (const Case& c : cases) {
-        c.box->clear();
-        c.box->setFocus();
-        QTest::keyClicks(c.box, QString::fromUtf8(c.typed));
+        clickTab(w->TabStrip1, c.box == w->TxtPostcode ? 0 : 1);
+        typeInto(c.box, QString::fromUtf8(c.typed));
         EXPECT_EQ(c.box->text(), QString::fromUtf8(c.kept)) << c.typed;
     }
     EXPECT_EQ(w->TDBTxtprice->toolTip(), QStringLiteral("保价金额最大为99999元"));
 }
 
-TEST_F(EditorTest, EmsSlotsSavedAndLoaded)
+TEST_F(FrmDetailTest, EmsSlotsSavedAndLoaded)
 {
     ModMain::get().CurrentKind = 0;
     auto w = open(FrmDetail::Mode::Add);
     auto& x = ModMain::get().EmsExtra;
-    // Nothing saved yet: the page shows the carrier, unticked and the first contents type.
+    // Nothing saved yet: the page shows the carrier, unticked and the first contents type. The
+    // page is hidden: its controls are set behind the user's back to see showing it resets them.
     w->Txtpost->clear();
     w->ChkPrice->setChecked(true);
     w->ctComboinside->setCurrentIndex(2);
-    w->showTab(1);
+    clickTab(w->TabStrip1, 1);
     EXPECT_EQ(w->Txtpost->text(), QStringLiteral("王五"));
     EXPECT_FALSE(w->ChkPrice->isChecked());
     EXPECT_EQ(w->ctComboinside->currentIndex(), 0);
@@ -473,26 +477,26 @@ TEST_F(EditorTest, EmsSlotsSavedAndLoaded)
         int shownAgain;
     } cases[] = {{"物品", true, "2", 2}, {"文件资料", false, "1", 1}, {"易碎品", true, "-1", 0}};
     for (const Case& c : cases) {
-        w->TxtGoods1->setText(QStringLiteral("书"));
-        w->TxtGoods2->setText(QStringLiteral(" 笔 "));
-        w->TxtGoods3->setText(QString());
-        w->TxtGoodsnum1->setText(QStringLiteral("2"));
-        w->TxtGoodsnum2->setText(QStringLiteral("10"));
-        w->TxtGoodsnum3->setText(QString());
-        w->TDBTxtprice->setText(QStringLiteral("520"));
-        w->Txtpost->setText(QStringLiteral("赵六"));
-        w->ChkPrice->setChecked(c.insured);
-        w->ctComboinside->setEditText(QString::fromUtf8(c.contents));
+        typeInto(w->TxtGoods1, QStringLiteral("书"));
+        typeInto(w->TxtGoods2, QStringLiteral(" 笔 "));
+        typeInto(w->TxtGoods3, QString());
+        typeInto(w->TxtGoodsnum1, QStringLiteral("2"));
+        typeInto(w->TxtGoodsnum2, QStringLiteral("10"));
+        typeInto(w->TxtGoodsnum3, QString());
+        typeInto(w->TDBTxtprice, QStringLiteral("520"));
+        typeInto(w->Txtpost, QStringLiteral("赵六"));
+        tick(w->ChkPrice, c.insured);
+        typeInto(w->ctComboinside, QString::fromUtf8(c.contents));
         w->SaveEmsExtra();
         const std::array<QString, 13> expected {"书", " 笔 ", "", "2", "10", "", "520", "", "赵六", "寄件人",
                                                  c.insured ? "1" : "0", QString::fromLatin1(c.slot11), ""};
         EXPECT_EQ(x, expected) << c.contents;
 
         // Leaving the page and coming back shows the saved values, not the typed ones.
-        w->TxtGoods1->setText(QStringLiteral("改"));
-        w->ChkPrice->setChecked(!c.insured);
-        w->showTab(0);
-        w->showTab(1);
+        typeInto(w->TxtGoods1, QStringLiteral("改"));
+        tick(w->ChkPrice, !c.insured);
+        clickTab(w->TabStrip1, 0);
+        clickTab(w->TabStrip1, 1);
         EXPECT_EQ(w->TxtGoods1->text(), QStringLiteral("书")) << c.contents;
         EXPECT_EQ(w->TxtGoods2->text(), QStringLiteral(" 笔 ")) << c.contents;
         EXPECT_EQ(w->Txtpost->text(), QStringLiteral("赵六")) << c.contents;
@@ -502,7 +506,7 @@ TEST_F(EditorTest, EmsSlotsSavedAndLoaded)
     }
 }
 
-TEST_F(EditorTest, StandardKindShowsNoOptionsPage)
+TEST_F(FrmDetailTest, StandardKindShowsNoOptionsPage)
 {
     auto w = open(FrmDetail::Mode::Add);
     ModMain::get().EmsExtra[0] = QStringLiteral("旧");
@@ -516,7 +520,7 @@ TEST_F(EditorTest, StandardKindShowsNoOptionsPage)
     EXPECT_FALSE(w->FrameNone->isVisible());
 }
 
-TEST_F(EditorTest, PrintAndPreviewTakeTheShownTextsAndRefreshTheExtras)
+TEST_F(FrmDetailTest, PrintAndPreviewTakeTheShownTextsAndRefreshTheExtras)
 {
     for (int kind : {0, 3}) {
         ModMain::get().CurrentKind = kind;
@@ -529,11 +533,12 @@ TEST_F(EditorTest, PrintAndPreviewTakeTheShownTextsAndRefreshTheExtras)
         });
         auto w = open(FrmDetail::Mode::Edit, id);
         // Unsaved texts print; the extras are taken from the page even when it is hidden.
-        w->TxtPeople->setText(QStringLiteral("未保存"));
+        typeInto(w->TxtPeople, QStringLiteral("未保存"));
+        // The options page is not shown (and a standard kind has none): set behind the user's back.
         w->TxtGoods1->setText(QStringLiteral("样品"));
         ModMain::get().EmsExtra.fill(QStringLiteral("旧"));
         ModMain::get().FillPrintJob({{"a", "b"}, {"c", "d"}});
-        emit w->ctButtonPrint->Click();
+        click(w->ctButtonPrint);
         EXPECT_EQ(steps->calls, (QStringList {"print", "save"})) << kind;
         EXPECT_EQ(steps->count, 1) << kind;
         const QStringList expected {"甲公司", "未保存", "经理", "010-1", "100000", "北京路1号", "北京", "", ""};
@@ -544,7 +549,7 @@ TEST_F(EditorTest, PrintAndPreviewTakeTheShownTextsAndRefreshTheExtras)
 
         ModMain::get().EmsExtra[0].clear();
         ModMain::get().PrintCount = 0;
-        emit w->CmdPreview->Click();
+        click(w->CmdPreview);
         EXPECT_EQ(windows, QStringList {QStringLiteral("FrmPreview 1")}) << kind;
         EXPECT_EQ(ModMain::get().EmsExtra[0], QStringLiteral("样品")) << kind;
         EXPECT_EQ(rows().last()[1], QStringLiteral("张三")) << kind; // nothing written
@@ -553,20 +558,22 @@ TEST_F(EditorTest, PrintAndPreviewTakeTheShownTextsAndRefreshTheExtras)
     }
 }
 
-TEST_F(EditorTest, PrintsTheShownAddressWithTheEmsPageThroughThePrinter)
+TEST_F(FrmDetailTest, PrintsTheShownAddressWithTheEmsPageThroughThePrinter)
 {
     ASSERT_TRUE(folder.copyFromBuild(QStringLiteral("ini/EMS.ini")));
     folder.write(QStringLiteral("option.ini"), "[font]\r\ntxtpricespace=7\r\n");
     FakePrinterScope printer;
     ModMain::get().CurrentKind = 0;
-    auto w = open(FrmDetail::Mode::Add);
+    // "打印" is off while adding: the address is typed over a shown row instead.
+    const qint64 id = insert(kZhang);
+    auto w = open(FrmDetail::Mode::Edit, id);
     type(*w, {"未存公司", "未存姓名", "", "010-5", "100001", "未存地址", "北京"});
-    w->showTab(1);
-    w->TxtGoods1->setText(QStringLiteral("样品"));
-    w->TxtGoodsnum1->setText(QStringLiteral("2"));
-    w->ChkPrice->setChecked(true);
-    w->TDBTxtprice->setText(QStringLiteral("520"));
-    emit w->ctButtonPrint->Click();
+    clickTab(w->TabStrip1, 1);
+    typeInto(w->TxtGoods1, QStringLiteral("样品"));
+    typeInto(w->TxtGoodsnum1, QStringLiteral("2"));
+    tick(w->ChkPrice, true);
+    typeInto(w->TDBTxtprice, QStringLiteral("520"));
+    click(w->ctButtonPrint);
 
     EXPECT_EQ(printer.backend->begins, 1);
     EXPECT_EQ(printer.backend->pages(), 1);
@@ -577,18 +584,21 @@ TEST_F(EditorTest, PrintsTheShownAddressWithTheEmsPageThroughThePrinter)
                                                         "printed_Carrier, printed_user FROM prnted"));
     ASSERT_EQ(logged.size(), 1);
     EXPECT_EQ(logged.rows[0], (QVariantList {"未存姓名", "样品", "2", "王五", "寄件人"}));
-    EXPECT_TRUE(rows().isEmpty()); // printing saves no address
+    EXPECT_EQ(rows(), QList<Row> {kZhang}); // printing saves no address
     EXPECT_TRUE(folder.dialogs().shown.isEmpty()) << folder.dialogs().messages().join(u'|').toStdString();
 }
 
-TEST_F(EditorTest, EveryCloseEndsAddingWithoutWriting)
+TEST_F(FrmDetailTest, EveryCloseEndsAddingWithoutWriting)
 {
     ModMain::get().CurrentKind = 0;
     const std::pair<const char*, std::function<void(FrmDetail&)>> closes[] = {
-        {"取消", [](FrmDetail& w) { emit w.ctButtoncancel->Click(); }},
+        {"取消", [](FrmDetail& w) { click(w.ctButtoncancel); }},
         {"close box", [](FrmDetail& w) { w.close(); }},
         {"Esc", [](FrmDetail& w) { QTest::keyClick(w.TxtAddr, Qt::Key_Escape); }},
-        {"保存设置", [](FrmDetail& w) { emit w.BtnSaveValue->Click(); }},
+        {"保存设置", [](FrmDetail& w) {
+             clickTab(w.TabStrip1, 1);
+             click(w.BtnSaveValue);
+         }},
     };
     for (const auto& [how, run] : closes) {
         auto w = open(FrmDetail::Mode::Add);
@@ -624,26 +634,27 @@ void whileModal(const std::function<void()>& trigger, const std::function<void(Q
     EXPECT_TRUE(seen);
 }
 
-TEST_F(EditorTest, LookupHandsItsCodeToThePostcodeBox)
+TEST_F(FrmDetailTest, LookupHandsItsCodeToThePostcodeBox)
 {
     db->exec(QStringLiteral("INSERT INTO pcode VALUES ('北京', '北京', '010', '100000', 'bj'), "
                             "('北京', '延庆', '010', '102100', 'yq')"));
     auto w = open(FrmDetail::Mode::Add);
-    w->TxtPostcode->setText(QStringLiteral("999999"));
+    typeInto(w->TxtPostcode, QStringLiteral("999999"));
     // Closed without a choice: the box keeps its text.
-    whileModal([&] { emit w->ctButtonCodefind->Click(); }, [](QWidget*) {});
+    whileModal([&] { click(w->ctButtonCodefind); }, [](QWidget*) {});
     EXPECT_EQ(w->TxtPostcode->text(), QStringLiteral("999999"));
-    whileModal([&] { emit w->ctButtonCodefind->Click(); }, [](QWidget* m) {
+    whileModal([&] { click(w->ctButtonCodefind); }, [](QWidget* m) {
         auto* code = qobject_cast<FrmCode*>(m);
         ASSERT_TRUE(code);
-        code->selectRow(1);
-        emit code->ctBtnOK->Click();
+        const QRect row = code->ListView1->visualRect(code->ListView1->model()->index(1, 1));
+        QTest::mouseClick(code->ListView1->viewport(), Qt::LeftButton, {}, row.center());
+        click(code->ctBtnOK);
     });
     EXPECT_EQ(w->TxtPostcode->text(), QStringLiteral("102100"));
 }
 
 // The main window over a book of two addresses, on the C5 kind.
-class MainWindowEditorTest : public ::testing::Test {
+class FrmDetailFromMainWindowTest : public ::testing::Test {
 protected:
     TempProgramFolder folder;
     std::unique_ptr<frmmain> w;
@@ -704,7 +715,7 @@ protected:
     }
 };
 
-TEST_F(MainWindowEditorTest, ListToolbarMenuAndKeysOpenTheEditor)
+TEST_F(FrmDetailFromMainWindowTest, ListToolbarMenuAndKeysOpenTheEditor)
 {
     // No item under the last release: view and edit do nothing.
     click(1);
@@ -719,7 +730,11 @@ TEST_F(MainWindowEditorTest, ListToolbarMenuAndKeysOpenTheEditor)
     // A double click: the first release records the place, the second press raises the command.
     const QModelIndex first = w->listModel()->index(0, AddressListModel::Name);
     QTest::mouseClick(w->listView()->viewport(), Qt::LeftButton, {}, w->listView()->visualRect(first).center());
-    EXPECT_EQ(opened([&] { emit w->listView()->doubleClicked(first); }), QStringLiteral("C5号信封－详细 甲公司"));
+    EXPECT_EQ(opened([&] {
+                  QTest::mouseDClick(w->listView()->viewport(), Qt::LeftButton, {},
+                                     w->listView()->visualRect(first).center());
+              }),
+              QStringLiteral("C5号信封－详细 甲公司"));
     EXPECT_EQ(opened([&] { w->ovkToolbar1_ButtonClick(3, QStringLiteral("new")); }), QStringLiteral("C5号信封－添加记录 "));
     // Ctrl+A while the envelope box has the focus still adds.
     w->activateWindow();
@@ -737,11 +752,11 @@ TEST_F(MainWindowEditorTest, ListToolbarMenuAndKeysOpenTheEditor)
     EXPECT_EQ(w->menuItem(QStringLiteral("ToolMenu"), 4)->shortcut(), QKeySequence(Qt::Key_F12));
 }
 
-TEST_F(MainWindowEditorTest, AddressAddedInTheEditorShowsInTheList)
+TEST_F(FrmDetailFromMainWindowTest, AddressAddedInTheEditorShowsInTheList)
 {
     const Row wang {"丙's 100%_厂", "王五", "", "", "200000", "上海路3号", "上海"};
     opened([&] { w->AddRecord(); }, [&](FrmDetail& d) {
-        EditorTest::type(d, wang);
+        FrmDetailTest::type(d, wang);
         EXPECT_TRUE(d.SaveRecord());
     });
     ASSERT_EQ(w->listModel()->rowCount(), 3);
@@ -750,7 +765,7 @@ TEST_F(MainWindowEditorTest, AddressAddedInTheEditorShowsInTheList)
     // Edited through the editor, the same row changes; no row is added.
     click(2);
     opened([&] { w->EditRecord(); }, [&](FrmDetail& d) {
-        d.TxtPeople->setText(QStringLiteral("王六"));
+        typeInto(d.TxtPeople, QStringLiteral("王六"));
         EXPECT_TRUE(d.SaveRecord());
     });
     ASSERT_EQ(w->listModel()->rowCount(), 3);
@@ -785,7 +800,7 @@ void paste(QLineEdit* box, const QString& text)
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
 }
 
-TEST_F(EditorTest, StoredTextsLongerThanATypingLimitOpenSaveAndPrintWhole)
+TEST_F(FrmDetailTest, StoredTextsLongerThanATypingLimitOpenSaveAndPrintWhole)
 {
     const QString road(40000, QChar(u'路'));
     const struct {
@@ -844,7 +859,7 @@ TEST_F(EditorTest, StoredTextsLongerThanATypingLimitOpenSaveAndPrintWhole)
     EXPECT_EQ(rows()[0][5], pasted);
 }
 
-TEST_F(EditorTest, DigitBoxesRefuseBadPastesAndTheBookStaysAsItWas)
+TEST_F(FrmDetailTest, DigitBoxesRefuseBadPastesAndTheBookStaysAsItWas)
 {
     ModMain::get().CurrentKind = 0;
     const qint64 id = insert(kZhang);
@@ -886,7 +901,7 @@ TEST_F(EditorTest, DigitBoxesRefuseBadPastesAndTheBookStaysAsItWas)
     EXPECT_EQ(w->TxtPostcode->text(), QStringLiteral("100007"));
 }
 
-TEST_F(EditorTest, TheCodeLookupsBoxesRefuseBadPastes)
+TEST_F(FrmDetailTest, TheCodeLookupsBoxesRefuseBadPastes)
 {
     FrmCode code;
     code.show();

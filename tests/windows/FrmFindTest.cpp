@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TempProgramFolder.h"
+#include "UserInput.h"
 #include "controls/FlatButton.h"
 #include "platform/Dialogs.h"
 #include "shell/AddressRecordset.h"
@@ -25,7 +26,7 @@ namespace {
 
 // Six addresses whose names and companies hold the characters a LIKE pattern or a quoted
 // filter would misread, and one company that is Null; the list ordered by name.
-class SearchTest : public ::testing::Test {
+class FrmFindTest : public ::testing::Test {
 protected:
     TempProgramFolder folder;
     std::unique_ptr<frmmain> w;
@@ -77,11 +78,15 @@ protected:
     {
         FrmFind f(w.get());
         f.setRefillList(ModMain::get().OnDbRestart);
-        f.ChkName->setChecked(byName);
-        f.TxtName->setText(name);
-        f.ChkCompany->setChecked(byUnit);
-        f.TxtCompany->setText(unit);
-        emit f.ctBtnOK->Click();
+        f.show();
+        // Both boxes are typed into while ticked; then the ticks are set.
+        tick(f.ChkName, true);
+        tick(f.ChkCompany, true);
+        typeInto(f.TxtName, name);
+        typeInto(f.TxtCompany, unit);
+        tick(f.ChkName, byName);
+        tick(f.ChkCompany, byUnit);
+        click(f.ctBtnOK);
         EXPECT_EQ(f.result(), QDialog::Accepted);
     }
 
@@ -96,7 +101,7 @@ protected:
 
 const QStringList kWholeBook = {"李四", "钱七", "孙八%", "王五", "张三", "赵六_A"};
 
-TEST_F(SearchTest, TicksAndTextsChooseTheRows)
+TEST_F(FrmFindTest, TicksAndTextsChooseTheRows)
 {
     ASSERT_EQ(listed(), kWholeBook);
     const struct Case {
@@ -133,7 +138,7 @@ TEST_F(SearchTest, TicksAndTextsChooseTheRows)
     }
 }
 
-TEST_F(SearchTest, PatternsAreBoundAndEscaped)
+TEST_F(FrmFindTest, PatternsAreBoundAndEscaped)
 {
     AddressSearch s;
     s.name = QStringLiteral("a'b%c_d\\");
@@ -144,7 +149,7 @@ TEST_F(SearchTest, PatternsAreBoundAndEscaped)
     EXPECT_EQ(c.params, (QVariantList {QStringLiteral("%a'b\\%c\\_d\\\\%"), QStringLiteral("%x%")}));
 }
 
-TEST_F(SearchTest, FilterStaysForPrintAllUntilRefresh)
+TEST_F(FrmFindTest, FilterStaysForPrintAllUntilRefresh)
 {
     search(true, QString(), true, QStringLiteral("公司"));
     ASSERT_EQ(listed(), names({"王五", "张三"}));
@@ -153,8 +158,9 @@ TEST_F(SearchTest, FilterStaysForPrintAllUntilRefresh)
     {
         FrmFind f(w.get());
         f.setRefillList(ModMain::get().OnDbRestart);
-        f.TxtName->setText(QStringLiteral("李"));
-        emit f.ctBtnCancel->Click();
+        f.show();
+        typeInto(f.TxtName, QStringLiteral("李"));
+        click(f.ctBtnCancel);
         EXPECT_EQ(f.result(), QDialog::Rejected);
     }
     EXPECT_EQ(listed(), names({"王五", "张三"}));
@@ -175,7 +181,7 @@ TEST_F(SearchTest, FilterStaysForPrintAllUntilRefresh)
     }
 }
 
-TEST_F(SearchTest, EnterInTheNameBoxMovesOnAndEnterInTheUnitBoxSearches)
+TEST_F(FrmFindTest, EnterInTheNameBoxMovesOnAndEnterInTheUnitBoxSearches)
 {
     w->show();
     bool seen = false;
@@ -188,7 +194,7 @@ TEST_F(SearchTest, EnterInTheNameBoxMovesOnAndEnterInTheUnitBoxSearches)
         EXPECT_TRUE(f->ChkCompany->isChecked());
         QApplication::setActiveWindow(f);
         EXPECT_EQ(f->focusWidget(), f->TxtName);
-        f->TxtName->insert(QStringLiteral("四"));
+        typeInto(f->TxtName, QStringLiteral("四"));
         QTest::keyClick(f->TxtName, Qt::Key_Return);
         EXPECT_TRUE(f->isVisible()); // no search yet
         EXPECT_EQ(f->focusWidget(), f->TxtCompany);
@@ -203,13 +209,14 @@ TEST_F(SearchTest, EnterInTheNameBoxMovesOnAndEnterInTheUnitBoxSearches)
     EXPECT_EQ(folder.dialogs().messageCount(), 0);
 }
 
-TEST_F(SearchTest, ASearchThatCannotRunIsReportedAndKeepsTheList)
+TEST_F(FrmFindTest, ASearchThatCannotRunIsReportedAndKeepsTheList)
 {
     search(true, QStringLiteral("张"), true, QString());
     ModMain::get().DbConn->exec(QStringLiteral("DROP TABLE post"));
     FrmFind f(w.get());
     f.setRefillList(ModMain::get().OnDbRestart);
-    f.TxtName->setText(QStringLiteral("李"));
+    f.show();
+    typeInto(f.TxtName, QStringLiteral("李"));
     EXPECT_FALSE(f.FindRecords());
     EXPECT_NE(f.result(), QDialog::Accepted);
     EXPECT_EQ(folder.dialogs().messageCount(), 1);

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "../printing/FakePrinter.h"
+#include "FakePrinter.h"
 #include "TempProgramFolder.h"
+#include "UserInput.h"
 #include "XlsxReader.h"
 
 #include "platform/Dialogs.h"
@@ -29,7 +30,7 @@ const QString DL = QStringLiteral("DL号标准信封");
 
 // A history of nine rows over three days and three kinds, one with a kind holding a quote and
 // one whose date is not a date. The unit names the row.
-class HistoryWindowTest : public ::testing::Test {
+class FrmPrintedTest : public ::testing::Test {
 protected:
     TempProgramFolder folder;
     std::shared_ptr<Database> db;
@@ -67,21 +68,32 @@ protected:
         return out;
     }
 
-    // Sets the filter controls; a kind of nullptr leaves ChkType off.
+    static void date(Calendar* box, const char* text)
+    {
+        const QString t = QString::fromLatin1(text);
+        // The box refuses a typed "-": a date with dashes reaches it only through its Text property.
+        if (t.contains(QLatin1Char('-')))
+            box->setText(t);
+        else
+            typeInto(box->textBox(), t);
+    }
+
+    // Sets the filter controls as a user does; a kind of nullptr leaves ChkType off.
     static void filter(FrmPrinted& w, const char* from, const char* to, const QString* kind)
     {
-        w.ChkDate->setChecked(from != nullptr);
+        w.show();
+        tick(w.ChkDate, from != nullptr);
         if (from) {
-            w.Calendar1->setText(QString::fromLatin1(from));
-            w.Calendar2->setText(QString::fromLatin1(to));
+            date(w.Calendar1, from);
+            date(w.Calendar2, to);
         }
         if (kind)
-            w.ComboEnvelope->setEditText(*kind);
-        w.ChkType->setChecked(kind != nullptr);
+            typeInto(w.ComboEnvelope, *kind);
+        tick(w.ChkType, kind != nullptr);
     }
 };
 
-TEST_F(HistoryWindowTest, OpensOnTheWholeTableWithTheKindFilterTicked)
+TEST_F(FrmPrintedTest, OpensOnTheWholeTableWithTheKindFilterTicked)
 {
     FrmPrinted w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("已打印信封数:9"));
@@ -106,7 +118,7 @@ TEST_F(HistoryWindowTest, OpensOnTheWholeTableWithTheKindFilterTicked)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("已打印信封数:4"));
 }
 
-TEST_F(HistoryWindowTest, FilterTable)
+TEST_F(FrmPrintedTest, FilterTable)
 {
     const struct Case {
         const char* what;
@@ -143,7 +155,7 @@ TEST_F(HistoryWindowTest, FilterTable)
     EXPECT_EQ(folder.dialogs().messageCount(), 0);
 }
 
-TEST_F(HistoryWindowTest, ABadDateIsReportedAndTheListKept)
+TEST_F(FrmPrintedTest, ABadDateIsReportedAndTheListKept)
 {
     FrmPrinted w;
     filter(w, "2026/03/02", "2026/13/40", nullptr);
@@ -155,7 +167,7 @@ TEST_F(HistoryWindowTest, ABadDateIsReportedAndTheListKept)
 
 // Typed in and searched as a user does: the mistyped date is still there, selected, in the
 // box that holds it.
-TEST_F(HistoryWindowTest, AMistypedDateIsKeptSelectedForCorrection)
+TEST_F(FrmPrintedTest, AMistypedDateIsKeptSelectedForCorrection)
 {
     const struct {
         const char* what;
@@ -192,19 +204,21 @@ TEST_F(HistoryWindowTest, AMistypedDateIsKeptSelectedForCorrection)
     }
 }
 
-TEST_F(HistoryWindowTest, ChoosingAKindTicksTheKindFilter)
+TEST_F(FrmPrintedTest, ChoosingAKindTicksTheKindFilter)
 {
     FrmPrinted w;
-    w.ChkType->setChecked(false);
-    w.ComboEnvelope->setCurrentIndex(3);
+    w.show();
+    tick(w.ChkType, false);
+    choose(w.ComboEnvelope, 3);
+    EXPECT_EQ(w.ComboEnvelope->currentIndex(), 3);
     EXPECT_TRUE(w.ChkType->isChecked());
-    // The same entry chosen again by the user.
-    w.ChkType->setChecked(false);
-    emit w.ComboEnvelope->activated(3);
+    // The same entry chosen again.
+    tick(w.ChkType, false);
+    choose(w.ComboEnvelope, 3);
     EXPECT_TRUE(w.ChkType->isChecked());
 }
 
-TEST_F(HistoryWindowTest, ResetShowsEverythingAndKeepsTheControls)
+TEST_F(FrmPrintedTest, ResetShowsEverythingAndKeepsTheControls)
 {
     FrmPrinted w;
     filter(w, "2026/03/01", "2026/03/01", &C5);
@@ -217,7 +231,7 @@ TEST_F(HistoryWindowTest, ResetShowsEverythingAndKeepsTheControls)
     EXPECT_EQ(w.ComboEnvelope->currentText(), C5);
 }
 
-TEST_F(HistoryWindowTest, ClearDeletesTheWholeHistoryOnlyAfterOK)
+TEST_F(FrmPrintedTest, ClearDeletesTheWholeHistoryOnlyAfterOK)
 {
     FrmPrinted w;
     filter(w, nullptr, nullptr, &C5);
@@ -241,7 +255,7 @@ TEST_F(HistoryWindowTest, ClearDeletesTheWholeHistoryOnlyAfterOK)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("已打印信封数:0"));
 }
 
-TEST_F(HistoryWindowTest, ClearIsOneTransaction)
+TEST_F(FrmPrintedTest, ClearIsOneTransaction)
 {
     // A trigger that refuses the last row's deletion: nothing is deleted.
     db->exec(QStringLiteral("CREATE TEMP TRIGGER keep_u9 BEFORE DELETE ON prnted WHEN old.printed_unit = 'u9' "
@@ -254,7 +268,7 @@ TEST_F(HistoryWindowTest, ClearIsOneTransaction)
     EXPECT_TRUE(folder.dialogs().lastMessage()->text.startsWith(QStringLiteral("打印记录没有清空")));
 }
 
-TEST_F(HistoryWindowTest, ExportWritesEveryColumnOfTheFilteredRows)
+TEST_F(FrmPrintedTest, ExportWritesEveryColumnOfTheFilteredRows)
 {
     db->exec(QStringLiteral("DELETE FROM prnted"));
     QVariantList ems;
@@ -294,7 +308,7 @@ TEST_F(HistoryWindowTest, ExportWritesEveryColumnOfTheFilteredRows)
     EXPECT_EQ(cells[1][6].type, QStringLiteral("s"));
 }
 
-TEST_F(HistoryWindowTest, ExportOfNothingSaysSoAndWritesTheHeader)
+TEST_F(FrmPrintedTest, ExportOfNothingSaysSoAndWritesTheHeader)
 {
     FrmPrinted w;
     filter(w, "2030/01/01", "2030/01/01", nullptr);
@@ -308,7 +322,7 @@ TEST_F(HistoryWindowTest, ExportOfNothingSaysSoAndWritesTheHeader)
     EXPECT_EQ(XlsxReader(path).texts(), QList<QStringList>({PrintedHistory::exportHeaders()}));
 }
 
-TEST_F(HistoryWindowTest, ExportCutsATooLongFieldAndSaysWhichRecord)
+TEST_F(FrmPrintedTest, ExportCutsATooLongFieldAndSaysWhichRecord)
 {
     db->exec(QStringLiteral("DELETE FROM prnted"));
     const QString longAddress = QStringLiteral("长").repeated(33000);
@@ -330,7 +344,7 @@ TEST_F(HistoryWindowTest, ExportCutsATooLongFieldAndSaysWhichRecord)
     EXPECT_EQ(rows[1].value(7), longAddress.left(32767));
 }
 
-TEST_F(HistoryWindowTest, ACancelledOrFailedExportWritesNothing)
+TEST_F(FrmPrintedTest, ACancelledOrFailedExportWritesNothing)
 {
     FrmPrinted w;
     folder.dialogs().fileAnswers = {QString()};
@@ -344,7 +358,7 @@ TEST_F(HistoryWindowTest, ACancelledOrFailedExportWritesNothing)
     EXPECT_TRUE(folder.dialogs().lastMessage()->text.startsWith(QStringLiteral("打印记录没有导出")));
 }
 
-TEST_F(HistoryWindowTest, PrintsTheListLandscapeWithItsTitle)
+TEST_F(FrmPrintedTest, PrintsTheListLandscapeWithItsTitle)
 {
     FakePrinterScope printer;
     FrmPrinted w;
@@ -360,7 +374,7 @@ TEST_F(HistoryWindowTest, PrintsTheListLandscapeWithItsTitle)
     EXPECT_EQ(texts.last(), QStringLiteral("第 1 页"));
 }
 
-TEST_F(HistoryWindowTest, TheToolbarKeyAndTheMenuItemOpenTheWindow)
+TEST_F(FrmPrintedTest, TheToolbarKeyAndTheMenuItemOpenTheWindow)
 {
     QStringList opened;
     ModalWindows::setRunner([&](const QString& name, QWidget*) { opened << name; });

@@ -25,7 +25,7 @@
 namespace {
 
 // The main window on a book of addresses, shown.
-class MainListTest : public ::testing::Test {
+class frmmainListTest : public ::testing::Test {
 protected:
     TempProgramFolder folder;
     std::unique_ptr<frmmain> w;
@@ -67,7 +67,7 @@ protected:
     }
 };
 
-TEST_F(MainListTest, LeftClicksAndKeysEnableTheItemCommandsByTheCurrentItem)
+TEST_F(frmmainListTest, LeftClicksAndKeysEnableTheItemCommandsByTheCurrentItem)
 {
     open({QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")});
     QTableView* list = w->listView();
@@ -117,7 +117,7 @@ public:
     bool SavePrinted(QWidget*) override { return true; }
 };
 
-TEST_F(MainListTest, ASecondPrintClickWithinTheDoubleClickIntervalIsIgnored)
+TEST_F(frmmainListTest, ASecondPrintClickWithinTheDoubleClickIntervalIsIgnored)
 {
     open({QStringLiteral("张三"), QStringLiteral("李四")});
     QTest::mouseClick(w->listView()->viewport(), Qt::LeftButton, {}, rowCentre(1));
@@ -180,7 +180,7 @@ TEST_F(MainListTest, ASecondPrintClickWithinTheDoubleClickIntervalIsIgnored)
     EXPECT_EQ(steps->prints, 2);
 }
 
-TEST_F(MainListTest, ColumnsFollowTheWindowWidthAndFitFourCharacterNames)
+TEST_F(frmmainListTest, ColumnsFollowTheWindowWidthAndFitFourCharacterNames)
 {
     open({QStringLiteral("欧阳晓明"), QStringLiteral("次仁多吉"), QStringLiteral("李四")});
     QTableView* list = w->listView();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../printing/FakePrinter.h"
+#include "FakePrinter.h"
 #include "TempProgramFolder.h"
 
 #include "platform/Dialogs.h"
@@ -304,7 +304,7 @@ TEST_F(PrintCommandsTest, ToolbarAndMenuReachTheCommands)
     EXPECT_EQ(windows, (QStringList {"FrmOption", "FrmSetting"}));
 }
 
-TEST(UnexpectedError, TextTitleAndTelephoneLine)
+TEST(PrintCommandsUnexpectedErrorTest, TextTitleAndTelephoneLine)
 {
     const QString head = QStringLiteral("错误：磁盘已满\n\n模块：frmmain\n程序：批量打印\n\n");
     const QString tail = QStringLiteral("在要求帮助时,请提供在使用软件过程\n中弹出这个「对话框」时所显示的内容。");
@@ -324,7 +324,7 @@ TEST(UnexpectedError, TextTitleAndTelephoneLine)
               QStringLiteral("意想不到的错误!版本:6.05"));
 }
 
-TEST(UnexpectedError, ACollectorThatFailsShowsTheBoxAndLeavesNothingToPrint)
+TEST(PrintCommandsUnexpectedErrorTest, ACollectorThatFailsShowsTheBoxAndLeavesNothingToPrint)
 {
     TempProgramFolder folder;
     // A list whose model is not the address list.

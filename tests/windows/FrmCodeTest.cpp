@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TempProgramFolder.h"
+#include "UserInput.h"
 #include "controls/FlatButton.h"
 #include "platform/Dialogs.h"
 #include "shell/CodeTable.h"
@@ -19,7 +20,7 @@ namespace {
 
 // A made-up pcode table: a few provinces, pinyin with quote, percent, underscore and star, and
 // two continents.
-class LookupTest : public ::testing::Test {
+class FrmCodeTest : public ::testing::Test {
 protected:
     TempProgramFolder folder;
     std::shared_ptr<Database> db;
@@ -61,7 +62,7 @@ protected:
     }
 };
 
-TEST_F(LookupTest, OpensOnChinaWithBeijingListed)
+TEST_F(FrmCodeTest, OpensOnChinaWithBeijingListed)
 {
     FrmCode w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("邮政编码、区号查询"));
@@ -76,7 +77,7 @@ TEST_F(LookupTest, OpensOnChinaWithBeijingListed)
     EXPECT_EQ(w.SelectedCode(), QString());
 }
 
-TEST_F(LookupTest, SearchPrecedenceTable)
+TEST_F(FrmCodeTest, SearchPrecedenceTable)
 {
     struct Case {
         const char* tel;
@@ -102,10 +103,11 @@ TEST_F(LookupTest, SearchPrecedenceTable)
     for (const Case& c : cases) {
         const std::string label = std::string(c.tel) + "|" + c.py + "|" + c.code;
         FrmCode w;
-        w.TxtPost->setText(QString::fromUtf8(c.tel));
-        w.TxtFind->setText(QString::fromUtf8(c.py));
-        w.TxtCode->setText(QString::fromUtf8(c.code));
-        emit w.ctBtnFind->Click();
+        w.show();
+        typeInto(w.TxtPost, QString::fromUtf8(c.tel));
+        typeInto(w.TxtFind, QString::fromUtf8(c.py));
+        typeInto(w.TxtCode, QString::fromUtf8(c.code));
+        click(w.ctBtnFind);
         EXPECT_EQ(cities(w), c.cities) << label;
         // Enter in a box searches the same way.
         w.ListView1->model()->removeRows(0, w.ListView1->model()->rowCount());
@@ -115,7 +117,7 @@ TEST_F(LookupTest, SearchPrecedenceTable)
     EXPECT_TRUE(folder.dialogs().shown.isEmpty());
 }
 
-TEST_F(LookupTest, AbroadListsContinentsAndTypedTextKeepsTheList)
+TEST_F(FrmCodeTest, AbroadListsContinentsAndTypedTextKeepsTheList)
 {
     FrmCode w;
     w.show();
@@ -129,11 +131,11 @@ TEST_F(LookupTest, AbroadListsContinentsAndTypedTextKeepsTheList)
     EXPECT_EQ(entries(w).size(), 34);
 }
 
-TEST_F(LookupTest, OkHandsOverTheLastClickedCode)
+TEST_F(FrmCodeTest, OkHandsOverTheLastClickedCode)
 {
     FrmCode w;
     w.show();
-    emit w.ctBtnOK->Click();
+    click(w.ctBtnOK);
     ASSERT_EQ(folder.dialogs().messageCount(), 1);
     EXPECT_EQ(folder.dialogs().lastMessage()->text, QStringLiteral("请重新选择一个！！"));
     EXPECT_EQ(folder.dialogs().lastMessage()->title, QStringLiteral("选择"));
@@ -144,16 +146,16 @@ TEST_F(LookupTest, OkHandsOverTheLastClickedCode)
     QTest::mouseClick(w.ListView1->viewport(), Qt::LeftButton, {}, row.center());
     EXPECT_EQ(w.SelectedCode(), QStringLiteral("102100"));
     // A new search keeps the choice.
-    w.TxtFind->setText(QStringLiteral("gz"));
-    emit w.ctBtnFind->Click();
+    typeInto(w.TxtFind, QStringLiteral("gz"));
+    click(w.ctBtnFind);
     EXPECT_EQ(cities(w), QStringList {QStringLiteral("广州")});
-    emit w.ctBtnOK->Click();
+    click(w.ctBtnOK);
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(w.SelectedCode(), QStringLiteral("102100"));
     EXPECT_EQ(folder.dialogs().messageCount(), 1);
 }
 
-TEST_F(LookupTest, DoubleClickOnARowTakesItsCode)
+TEST_F(FrmCodeTest, DoubleClickOnARowTakesItsCode)
 {
     FrmCode w;
     w.show();
@@ -171,14 +173,14 @@ TEST_F(LookupTest, DoubleClickOnARowTakesItsCode)
     EXPECT_EQ(folder.dialogs().messageCount(), 0);
 }
 
-TEST_F(LookupTest, ClickIntoABoxEmptiesTheOtherTwoButTabDoesNot)
+TEST_F(FrmCodeTest, ClickIntoABoxEmptiesTheOtherTwoButTabDoesNot)
 {
     FrmCode w;
     w.show();
     auto fill = [&] {
-        w.TxtFind->setText(QStringLiteral("bj"));
-        w.TxtPost->setText(QStringLiteral("010"));
-        w.TxtCode->setText(QStringLiteral("100000"));
+        typeInto(w.TxtFind, QStringLiteral("bj"));
+        typeInto(w.TxtPost, QStringLiteral("010"));
+        typeInto(w.TxtCode, QStringLiteral("100000"));
     };
     fill();
     w.TxtFind->setFocus();
@@ -198,7 +200,7 @@ TEST_F(LookupTest, ClickIntoABoxEmptiesTheOtherTwoButTabDoesNot)
     EXPECT_EQ(w.TxtPost->text(), QStringLiteral("0311"));
 }
 
-TEST_F(LookupTest, FailedQueryIsReportedAndListsNothing)
+TEST_F(FrmCodeTest, FailedQueryIsReportedAndListsNothing)
 {
     db->exec(QStringLiteral("DROP TABLE pcode"));
     FrmCode w;

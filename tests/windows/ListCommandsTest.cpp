@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../printing/FakePrinter.h"
+#include "FakePrinter.h"
 #include "TempProgramFolder.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"

@@ -1,4 +1,5 @@
 #include "DatabaseFixture.h"
+#include "UserInput.h"
 
 #include "controls/FlatButton.h"
 #include "platform/Dialogs.h"
@@ -19,8 +20,7 @@ void click(QWidget* window, const char* button)
 {
     auto* b = window->findChild<FlatButton*>(QString::fromLatin1(button));
     ASSERT_TRUE(b) << button;
-    ASSERT_TRUE(b->isEnabled()) << button;
-    QTest::mouseClick(b, Qt::LeftButton);
+    ::click(b);
 }
 
 TEST(FrmComebackTest, OpensOnTheBackupCopyWithNothingChosen)
@@ -51,7 +51,7 @@ TEST(FrmComebackTest, OkChecksThePathAndAlwaysCloses)
         TempProgramFolder folder;
         FrmComeback w;
         w.show();
-        w.Text1->setText(QString::fromUtf8(c.text));
+        typeInto(w.Text1, QString::fromUtf8(c.text));
         click(&w, "ctBtnOK");
         EXPECT_FALSE(w.isVisible());
         EXPECT_EQ(ModMain::get().RestorePath, c.restorePath);
@@ -132,7 +132,7 @@ TEST(FrmComebackTest, EnterChoosesAndEscCancels)
         w.show();
         w.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-        w.Text1->setText("/backups/old.mdb");
+        typeInto(w.Text1, QStringLiteral("/backups/old.mdb"));
         w.Text1->setFocus();
         QTest::keyClick(w.Text1, c.key);
         EXPECT_FALSE(w.isVisible());

@@ -7,6 +7,7 @@
 #include "ZipBuilder.h"
 
 #include "platform/Dialogs.h"
+#include "platform/ScriptedDialogs.h"
 #include "platform/SheetReader.h"
 #include "shell/AddressRecordset.h"
 #include "shell/Database.h"

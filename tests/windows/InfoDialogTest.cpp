@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "UserInput.h"
 #include "controls/FlatButton.h"
 #include "windows/FrmAbout.h"
 #include "windows/FrmOldEnvelope.h"
@@ -17,12 +18,12 @@ void checkEscapeKeepsItOpenAndOkCloses(const char* okName)
     EXPECT_TRUE(w.isVisible()) << "Esc closed a dialog that has no cancel button";
     auto* ok = w.template findChild<FlatButton*>(QString::fromLatin1(okName));
     ASSERT_NE(ok, nullptr);
-    emit ok->Click();
+    click(ok);
     EXPECT_FALSE(w.isVisible());
 }
 } // namespace
 
-TEST(InfoDialog, EscDoesNotCloseTheAboutAndComparisonWindows)
+TEST(InfoDialogTest, EscDoesNotCloseTheAboutAndComparisonWindows)
 {
     checkEscapeKeepsItOpenAndOkCloses<FrmAbout>("ctBtnOK");
     checkEscapeKeepsItOpenAndOkCloses<FrmOldEnvelope>("CmdOK");

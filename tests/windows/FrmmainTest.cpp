@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TempProgramFolder.h"
+#include "UserInput.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
@@ -43,7 +44,7 @@ struct Address {
 };
 
 // A program folder with option.ini and a post.mdb holding the given addresses.
-class MainWindowTest : public ::testing::Test {
+class frmmainTest : public ::testing::Test {
 protected:
     TempProgramFolder folder;
 
@@ -90,7 +91,7 @@ void settle()
         QCoreApplication::processEvents();
 }
 
-TEST_F(MainWindowTest, EmptyBookDisablesViewEditDeleteAndPreview)
+TEST_F(frmmainTest, EmptyBookDisablesViewEditDeleteAndPreview)
 {
     makeBook({});
     copyToolbar();
@@ -113,7 +114,7 @@ TEST_F(MainWindowTest, EmptyBookDisablesViewEditDeleteAndPreview)
     EXPECT_EQ(w->listModel()->rowCount(), 0);
 }
 
-TEST_F(MainWindowTest, BookWithRowsLeavesTheEditItemsAlone)
+TEST_F(frmmainTest, BookWithRowsLeavesTheEditItemsAlone)
 {
     makeBook({{"甲公司", "张三", "北京"}});
     auto w = load();
@@ -122,7 +123,7 @@ TEST_F(MainWindowTest, BookWithRowsLeavesTheEditItemsAlone)
     EXPECT_FALSE(w->ButtonEnabled(1)); // disabled at start until a selection
 }
 
-TEST_F(MainWindowTest, MenuPicturesAreKeyedByCaption)
+TEST_F(frmmainTest, MenuPicturesAreKeyedByCaption)
 {
     makeBook({});
     auto w = load();
@@ -140,14 +141,14 @@ TEST_F(MainWindowTest, MenuPicturesAreKeyedByCaption)
     EXPECT_EQ(icons->IconItemCount(), 16);
 }
 
-TEST_F(MainWindowTest, CaptionCarriesTheVersion)
+TEST_F(frmmainTest, CaptionCarriesTheVersion)
 {
     makeBook({});
     auto w = load();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("函印坊标准版  版本: 6.05"));
 }
 
-TEST_F(MainWindowTest, PrintstateKeySelectsTheKindOnlyForZeroToFive)
+TEST_F(frmmainTest, PrintstateKeySelectsTheKindOnlyForZeroToFive)
 {
     struct Case {
         QByteArray line;
@@ -170,7 +171,7 @@ TEST_F(MainWindowTest, PrintstateKeySelectsTheKindOnlyForZeroToFive)
 }
 
 // At start the arrow keys move in the list; they do not change the envelope kind unnoticed.
-TEST_F(MainWindowTest, AtStartTheListHasTheFocus)
+TEST_F(frmmainTest, AtStartTheListHasTheFocus)
 {
     makeBook({{"甲公司", "张三", "北京"}, {"乙公司", "李四", "上海"}, {"丙公司", "王五", "广州"}});
     auto w = load();
@@ -187,24 +188,24 @@ TEST_F(MainWindowTest, AtStartTheListHasTheFocus)
     EXPECT_GE(w->listView()->currentIndex().row(), 1);
 }
 
-TEST_F(MainWindowTest, BoxTextSetsTheKindAndOtherTextKeepsIt)
+TEST_F(frmmainTest, BoxTextSetsTheKindAndOtherTextKeepsIt)
 {
     makeBook({});
     auto w = load();
+    w->show();
     QComboBox* box = w->envelopeBox();
-    box->setCurrentIndex(4);
+    choose(box, 4);
     EXPECT_EQ(ModMain::get().CurrentKind, 4);
-    box->lineEdit()->selectAll();
-    QTest::keyClicks(box->lineEdit(), QStringLiteral("foo"));
+    typeInto(box, QStringLiteral("foo"));
     EXPECT_EQ(box->currentText(), QStringLiteral("foo"));
     EXPECT_EQ(ModMain::get().CurrentKind, 4);
-    box->lineEdit()->clear();
+    typeInto(box, QString());
     EXPECT_EQ(ModMain::get().CurrentKind, 4);
-    box->lineEdit()->setText(QStringLiteral("C5号信封"));
+    typeInto(box, QStringLiteral("C5号信封"));
     EXPECT_EQ(ModMain::get().CurrentKind, 2);
 }
 
-TEST_F(MainWindowTest, RowNumbersRestartAtOneInQueryOrder)
+TEST_F(frmmainTest, RowNumbersRestartAtOneInQueryOrder)
 {
     makeBook({{"  丙厂  ", "王五", "上海"}, {"甲公司", "张三", "北京"}, {"乙公司", "李四", "成都"}},
              "[sort]\r\nvalue=1\r\nname=城市\r\n");
@@ -235,7 +236,7 @@ TEST_F(MainWindowTest, RowNumbersRestartAtOneInQueryOrder)
     EXPECT_EQ(m->text(1, AddressListModel::Number), QStringLiteral("2"));
 }
 
-TEST_F(MainWindowTest, SelectionDrivesTheEditItemsWhenTheMenuOpens)
+TEST_F(frmmainTest, SelectionDrivesTheEditItemsWhenTheMenuOpens)
 {
     makeBook({{"甲公司", "张三", "北京"}, {"乙公司", "李四", "成都"}});
     auto w = load();
@@ -244,6 +245,8 @@ TEST_F(MainWindowTest, SelectionDrivesTheEditItemsWhenTheMenuOpens)
     QMenu* edit = w->menu(QStringLiteral("Editmenu"));
     QAction* modify = w->menuItem(QStringLiteral("Editmenu"), 1);
 
+    // A menu is opened through its aboutToShow, the signal a click on its title sends first: the
+    // pop-up itself is not under test.
     // No current item: opening the menu changes nothing.
     modify->setEnabled(false);
     emit edit->aboutToShow();
@@ -263,7 +266,7 @@ TEST_F(MainWindowTest, SelectionDrivesTheEditItemsWhenTheMenuOpens)
         EXPECT_FALSE(w->ButtonEnabled(b)) << b;
 }
 
-TEST_F(MainWindowTest, UnloadWithoutAutosaveWritesTheKindOnly)
+TEST_F(frmmainTest, UnloadWithoutAutosaveWritesTheKindOnly)
 {
     makeBook({{"甲公司", "张三", "北京"}}, "[Autosave]\r\nsave=0\r\n");
     auto w = load();
@@ -275,7 +278,7 @@ TEST_F(MainWindowTest, UnloadWithoutAutosaveWritesTheKindOnly)
     EXPECT_EQ(folder.dialogs().shown.size(), 0);
 }
 
-TEST_F(MainWindowTest, UnloadWithAutosaveOverwritesTheBackupWithoutAsking)
+TEST_F(frmmainTest, UnloadWithAutosaveOverwritesTheBackupWithoutAsking)
 {
     makeBook({{"甲公司", "张三", "北京"}, {"乙公司", "李四", "成都"}}, "[Autosave]\r\nsave=1\r\n");
     folder.write(QStringLiteral("dbbackup/post.mdb"), "an older backup");
@@ -290,7 +293,7 @@ TEST_F(MainWindowTest, UnloadWithAutosaveOverwritesTheBackupWithoutAsking)
     EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from post")).toInt(), 2);
 }
 
-TEST_F(MainWindowTest, AutosaveCreatesTheBackupFolderAndReportsAFailure)
+TEST_F(frmmainTest, AutosaveCreatesTheBackupFolderAndReportsAFailure)
 {
     makeBook({}, "[Autosave]\r\nsave=1\r\n");
     auto w = load();
@@ -314,7 +317,7 @@ TEST_F(MainWindowTest, AutosaveCreatesTheBackupFolderAndReportsAFailure)
     EXPECT_TRUE(Database::isValidFile(fresh.file(QStringLiteral("dbbackup/post.mdb"))));
 }
 
-TEST_F(MainWindowTest, CloseRequestDismissesAModalWindowThenUnloadsOnce)
+TEST_F(frmmainTest, CloseRequestDismissesAModalWindowThenUnloadsOnce)
 {
     makeBook({{"甲公司", "张三", "北京"}});
     auto w = load();
@@ -349,7 +352,7 @@ TEST_F(MainWindowTest, CloseRequestDismissesAModalWindowThenUnloadsOnce)
     EXPECT_EQ(unloaded.count(), 1);
 }
 
-TEST_F(MainWindowTest, UnreadableDatabaseOffersAFreshOneAndKeepsTheOldFile)
+TEST_F(frmmainTest, UnreadableDatabaseOffersAFreshOneAndKeepsTheOldFile)
 {
     folder.write(QStringLiteral("option.ini"), {});
     folder.write(QStringLiteral("post.mdb"), "this is not a database");
@@ -376,7 +379,7 @@ TEST_F(MainWindowTest, UnreadableDatabaseOffersAFreshOneAndKeepsTheOldFile)
 
 namespace {
 
-TEST_F(MainWindowTest, ShellCommandsGoThroughTheLauncherAndReportFailures)
+TEST_F(frmmainTest, ShellCommandsGoThroughTheLauncherAndReportFailures)
 {
     makeBook({});
     auto w = load();
@@ -423,7 +426,7 @@ TEST_F(MainWindowTest, ShellCommandsGoThroughTheLauncherAndReportFailures)
 
 // The desktop's opener starts at once and reports only when it ends whether a handler took the
 // page: a stand-in xdg-open that ends with the case's code.
-TEST_F(MainWindowTest, HelpWebAndMailReportADesktopWithoutAHandler)
+TEST_F(frmmainTest, HelpWebAndMailReportADesktopWithoutAHandler)
 {
     makeBook({});
     auto w = load();
@@ -473,7 +476,7 @@ TEST_F(MainWindowTest, HelpWebAndMailReportADesktopWithoutAHandler)
     Contacts::current() = saved;
 }
 
-TEST_F(MainWindowTest, TheUpdaterIsAskedToStartMinimizedAndOnlyIt)
+TEST_F(frmmainTest, TheUpdaterIsAskedToStartMinimizedAndOnlyIt)
 {
     makeBook({});
     auto w = load();
@@ -498,7 +501,7 @@ TEST_F(MainWindowTest, TheUpdaterIsAskedToStartMinimizedAndOnlyIt)
     Launcher::setInstance(nullptr);
 }
 
-TEST_F(MainWindowTest, ExitFromToolbarMenuOrTrayUnloads)
+TEST_F(frmmainTest, ExitFromToolbarMenuOrTrayUnloads)
 {
     struct Case {
         const char* how;
@@ -538,7 +541,7 @@ public:
     }
 };
 
-TEST_F(MainWindowTest, MenuAndPopupItemsRunTheSameCommandsAsTheirToolbarKeys)
+TEST_F(frmmainTest, MenuAndPopupItemsRunTheSameCommandsAsTheirToolbarKeys)
 {
     makeBook({{"甲公司", "张三", "北京"}, {"乙公司", "李四", "成都"}, {"丙厂", "王五", "上海"}});
     auto w = load();
@@ -561,7 +564,8 @@ TEST_F(MainWindowTest, MenuAndPopupItemsRunTheSameCommandsAsTheirToolbarKeys)
         }
     } restore;
 
-    // Two rows selected, the last one current; the pop-up's opening enables the buttons.
+    // Two rows selected, the last one current; the pop-up's opening enables the buttons (its
+    // aboutToShow, as in SelectionDrivesTheEditItemsWhenTheMenuOpens).
     QItemSelectionModel* sel = w->listView()->selectionModel();
     for (int r : {0, 2})
         sel->setCurrentIndex(w->listModel()->index(r, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);

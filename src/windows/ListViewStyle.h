@@ -1,0 +1,6 @@
+#pragma once
+
+class QTableView;
+
+// Grid lines and full-row selection on a list.
+bool SetListViewStyle(QTableView* view);

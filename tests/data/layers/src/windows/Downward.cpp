@@ -1,0 +1,3 @@
+#include <printing/ModPrinted.h>
+#include "shell/ModMain.h"
+#include "Own.h"

@@ -6,6 +6,7 @@
 #include "platform/WorkbookWriter.h"
 #include "shell/AddressExchange.h"
 #include "shell/AddressRecordset.h"
+#include "shell/AddressStore.h"
 #include "shell/Database.h"
 #include "shell/ModMain.h"
 #include "shell/clsINI.h"
@@ -257,7 +258,7 @@ bool ExcelExchange::excelInput(QWidget* parent, QProgressBar* bar, const std::fu
             count = AddressExchange::addressCount(*sheet, start);
             if (!mm.DbConn || !mm.DbConn->isOpen())
                 throw RuntimeError(3704, QStringLiteral("frmmain"), QStringLiteral("数据库没有打开。"));
-            existing = mm.DbConn->scalar(QStringLiteral("SELECT COUNT(*) FROM post")).toLongLong();
+            existing = AddressStore(mm.DbConn).count();
         } catch (const std::exception& e) {
             failure = describe(e);
         }

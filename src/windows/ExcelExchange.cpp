@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
 #include "platform/SheetReader.h"
+#include "shell/ErrorText.h"
 #include "shell/AddressExchange.h"
 #include "shell/AddressRecordset.h"
 #include "shell/Database.h"
@@ -71,9 +72,7 @@ private:
 
 QString describe(const std::exception& e)
 {
-    const auto* r = dynamic_cast<const RuntimeError*>(&e);
-    const QString text = r ? r->description() : QString::fromLocal8Bit(e.what());
-    return text.isEmpty() ? QStringLiteral("未知错误。") : text;
+    return ErrorText::describe(e, QStringLiteral("Excel exchange"));
 }
 
 void tell(QWidget* parent, const QString& text, const QString& title, int icon = MsgBox::Exclamation)

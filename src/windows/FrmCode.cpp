@@ -193,8 +193,7 @@ void FrmCode::ShowProvince(const QString& entry)
     try {
         rows = CodeTable(database()).ofProvince(entry);
     } catch (const RuntimeError& e) {
-        PrintCommands::ReportUnexpectedError(this, QStringLiteral("FrmCode"), QStringLiteral("ShowProvince"), e.number(),
-                                             e.description());
+        PrintCommands::ReportError(this, QStringLiteral("FrmCode"), QStringLiteral("ShowProvince"), e);
     }
     FillCodeList(rows);
     m_listedEntry = entry;
@@ -206,8 +205,7 @@ void FrmCode::FindCodes()
     try {
         rows = CodeTable(database()).find(TxtPost->text(), TxtFind->text(), TxtCode->text());
     } catch (const RuntimeError& e) {
-        PrintCommands::ReportUnexpectedError(this, QStringLiteral("FrmCode"), QStringLiteral("FindCodes"), e.number(),
-                                             e.description());
+        PrintCommands::ReportError(this, QStringLiteral("FrmCode"), QStringLiteral("FindCodes"), e);
     }
     FillCodeList(rows);
     m_listedEntry.clear();

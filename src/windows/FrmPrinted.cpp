@@ -11,6 +11,7 @@
 #include "platform/RuntimeError.h"
 #include "printing/AppPrinter.h"
 #include "printing/modListPrint.h"
+#include "shell/ErrorText.h"
 #include "shell/Database.h"
 #include "shell/ModMain.h"
 #include "shell/modFunction.h"
@@ -245,7 +246,7 @@ bool FrmPrinted::Clear()
         PrintedHistory::clearAll(*database());
         cleared = true;
     } catch (const RuntimeError& e) {
-        notice(this, QStringLiteral("打印记录没有清空:%1").arg(e.description()));
+        notice(this, QStringLiteral("打印记录没有清空:%1").arg(ErrorText::describe(e, QStringLiteral("Clear history"))));
     }
     m_filter = {};
     refill();
@@ -262,7 +263,7 @@ bool FrmPrinted::Export()
         WaitCursor wait;
         rows = PrintedHistory::exportRows(*database(), m_filter);
     } catch (const RuntimeError& e) {
-        notice(this, QStringLiteral("无法读取打印记录:%1").arg(e.description()));
+        notice(this, QStringLiteral("无法读取打印记录:%1").arg(ErrorText::describe(e, QStringLiteral("Read history"))));
         return false;
     }
     if (rows.isEmpty())

@@ -77,7 +77,8 @@ TEST_F(DbMaintenanceTest, RestoreTakesAnyNameAndRefusesWhatIsNoDatabase)
             EXPECT_EQ(dialogs().messageCount(), 0);
         } else {
             ASSERT_EQ(dialogs().messageCount(), 1);
-            EXPECT_EQ(dialogs().lastMessage()->text, c.message[0]);
+            // A restore over a book goes on to say where that book was kept.
+            EXPECT_EQ(dialogs().lastMessage()->text.section(QLatin1Char('\n'), 0, 0), c.message[0]);
             EXPECT_EQ(dialogs().lastMessage()->title, c.message[1]);
             EXPECT_EQ(dialogs().lastMessage()->icon(), MsgBox::Exclamation);
         }
@@ -226,18 +227,22 @@ TEST_F(DbMaintenanceTest, BackupFailuresSayOperationFailed)
         const char* what;
         QString folder;
         const char* failStep;
+        Result result;
+        QString message;
     } cases[] = {
-        {"onto the live file", fx.folder.path(), ""},
-        {"copy fails", fx.folder.file("bk2"), "backup.copy"},
+        {"onto the live file", fx.folder.path(), "", Result::Refused, DbMaintenance::intoProgramFolderText()},
+        {"onto the live file, written another way", fx.folder.path() + QStringLiteral("/./"), "", Result::Refused,
+         DbMaintenance::intoProgramFolderText()},
+        {"copy fails", fx.folder.file("bk2"), "backup.copy", Result::Failed, QStringLiteral("操作失败")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         dialogs().shown.clear();
         const QString step = QString::fromLatin1(c.failStep);
         DbMaintenance::setFailureHook([step](const QString& s) { return s == step; });
-        EXPECT_EQ(DbMaintenance::BackupDatabase(c.folder), Result::Failed);
+        EXPECT_EQ(DbMaintenance::BackupDatabase(c.folder), c.result);
         ASSERT_EQ(dialogs().messageCount(), 1);
-        EXPECT_EQ(dialogs().lastMessage()->text, QStringLiteral("操作失败"));
+        EXPECT_EQ(dialogs().lastMessage()->text, c.message);
     }
     EXPECT_EQ(fx.folder.read("post.mdb"), live);
     EXPECT_FALSE(QFile::exists(fx.folder.file("bk2/post.mdb")));

@@ -2,6 +2,7 @@
 
 #include "TempProgramFolder.h"
 #include "platform/Dialogs.h"
+#include "platform/FileLock.h"
 #include "platform/InstanceChannel.h"
 #include "shell/AddressRecordset.h"
 #include "shell/Database.h"
@@ -14,7 +15,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -27,6 +31,7 @@ protected:
     TempProgramFolder folder;
     QTemporaryDir sockets;
     QStringList opened; // windows the runner was asked for
+    FileLock copyLock;  // the program folder's lock of the copy under test
 
     void SetUp() override
     {
@@ -49,7 +54,7 @@ TEST_F(StartupTest, SecondCopyShowsTheMessageAndStops)
     folder.write(QStringLiteral("option.ini"), "[version]\r\nver=1.00\r\n");
 
     InstanceChannel second(channelName());
-    auto window = ModMainStartup::Main(second);
+    auto window = ModMainStartup::Main(second, copyLock);
     EXPECT_EQ(window, nullptr);
     ASSERT_EQ(folder.dialogs().messageCount(), 1);
     const auto* m = folder.dialogs().lastMessage();
@@ -67,7 +72,7 @@ TEST_F(StartupTest, FirstCopyRecordsTheVersionAndShowsTheMainWindow)
     ModMain::get().IsAdding = 1;
 
     InstanceChannel channel(channelName());
-    auto window = ModMainStartup::Main(channel);
+    auto window = ModMainStartup::Main(channel, copyLock);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(ver(), QStringLiteral("6.05"));
@@ -97,7 +102,7 @@ TEST_F(StartupTest, MissingDatabaseShowsTheRestoreWindowAndInstallsTheChoice)
     });
 
     InstanceChannel channel(channelName());
-    auto window = ModMainStartup::Main(channel);
+    auto window = ModMainStartup::Main(channel, copyLock);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(opened, QStringList {QStringLiteral("FrmComeback")});
     EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("post.mdb"))));
@@ -112,7 +117,7 @@ TEST_F(StartupTest, MissingDatabaseWithTheRestoreCancelledGoesOn)
     // book, and No ends start-up cleanly.
     folder.dialogs().messageAnswers = {MsgBox::No};
     InstanceChannel channel(channelName());
-    auto window = ModMainStartup::Main(channel);
+    auto window = ModMainStartup::Main(channel, copyLock);
     EXPECT_EQ(window, nullptr);
     EXPECT_EQ(opened, QStringList {QStringLiteral("FrmComeback")});
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("post.mdb"))));

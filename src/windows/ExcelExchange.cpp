@@ -3,10 +3,10 @@
 #include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
 #include "platform/SheetReader.h"
-#include "shell/ErrorText.h"
 #include "shell/AddressExchange.h"
 #include "shell/AddressRecordset.h"
 #include "shell/Database.h"
+#include "shell/ErrorText.h"
 #include "shell/ModMain.h"
 #include "shell/clsINI.h"
 

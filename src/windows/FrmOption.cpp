@@ -6,8 +6,8 @@
 #include "platform/GuardedCall.h"
 #include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
-#include "shell/ErrorText.h"
 #include "shell/Database.h"
+#include "shell/ErrorText.h"
 #include "shell/ModMain.h"
 #include "shell/SenderStore.h"
 

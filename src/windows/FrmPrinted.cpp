@@ -11,8 +11,8 @@
 #include "platform/RuntimeError.h"
 #include "printing/AppPrinter.h"
 #include "printing/modListPrint.h"
-#include "shell/ErrorText.h"
 #include "shell/Database.h"
+#include "shell/ErrorText.h"
 #include "shell/ModMain.h"
 #include "shell/modFunction.h"
 

@@ -5,8 +5,8 @@
 #include "platform/RuntimeError.h"
 #include "printing/ModPreviewPrint.h"
 #include "printing/ModPrinted.h"
-#include "shell/ErrorText.h"
 #include "shell/AppVersion.h"
+#include "shell/ErrorText.h"
 
 #include "BuildInfo.h"
 
@@ -165,7 +165,9 @@ void PrintCommands::ReportError(QWidget* parent, const QString& module, const QS
     try {
         const QString known = ErrorText::explain(e, module + QStringLiteral(" ") + label);
         if (!known.isEmpty()) {
-            Dialogs::instance().message(parent, label + QStringLiteral("没有成功。\n\n") + known,
+            // A procedure's name (FrmCode's labels) is no word for the user.
+            const bool named = std::none_of(label.begin(), label.end(), [](QChar c) { return c.unicode() < 128 && c.isLetter(); });
+            Dialogs::instance().message(parent, (named ? label : QStringLiteral("操作")) + QStringLiteral("没有成功。\n\n") + known,
                                         MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("提示"));
             return;
         }

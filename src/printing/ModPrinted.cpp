@@ -1,6 +1,7 @@
 #include "ModPrinted.h"
 
 #include "shell/Database.h"
+#include "shell/ErrorText.h"
 #include "shell/ModMain.h"
 #include "shell/modFunction.h"
 
@@ -100,15 +101,12 @@ bool ModPrinted::SavePrinted(QWidget* parent)
             }
         } catch (const RuntimeError& e) {
             tx.commit();
-            report(parent, e.description());
+            report(parent, ErrorText::describe(e, QStringLiteral("History")));
             return false;
         }
         tx.commit();
-    } catch (const RuntimeError& e) {
-        report(parent, e.description());
-        return false;
     } catch (const std::exception& e) {
-        report(parent, QString::fromLocal8Bit(e.what()));
+        report(parent, ErrorText::describe(e, QStringLiteral("History")));
         return false;
     }
     return true;

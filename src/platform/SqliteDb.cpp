@@ -15,8 +15,8 @@ constexpr long kProviderError = -2147467259L; // 0x80004005, the usual data-prov
 [[noreturn]] void raise(sqlite3* db, const QString& what)
 {
     QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no connection");
-    throw RuntimeError(kProviderError, QStringLiteral("SQLite"),
-                       what.isEmpty() ? message : what + QStringLiteral(": ") + message);
+    throw SqliteError(kProviderError, db ? sqlite3_extended_errcode(db) : SQLITE_MISUSE,
+                      what.isEmpty() ? message : what + QStringLiteral(": ") + message);
 }
 
 QCollator& pinyinCollator()
@@ -190,9 +190,10 @@ SqliteDb::SqliteDb(const QString& path, Mode mode) : m_path(path)
     const int rc = sqlite3_open_v2(name.constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const int code = m_db ? sqlite3_extended_errcode(m_db) : rc;
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw RuntimeError(kProviderError, QStringLiteral("SQLite"), path + QStringLiteral(": ") + message);
+        throw SqliteError(kProviderError, code, path + QStringLiteral(": ") + message);
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 3000);
@@ -253,7 +254,7 @@ void SqliteDb::execScript(const QString& sql)
     if (rc != SQLITE_OK) {
         QString message = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(err);
-        throw RuntimeError(kProviderError, QStringLiteral("SQLite"), message);
+        throw SqliteError(kProviderError, sqlite3_extended_errcode(m_db), message);
     }
 }
 
@@ -286,13 +287,16 @@ void SqliteDb::backupTo(const QString& file) const
     const QFileInfo target(file), self(m_path);
     if (target.exists() && self.exists() && target.canonicalFilePath() == self.canonicalFilePath())
         throw RuntimeError(kProviderError, QStringLiteral("SQLite"), file + QStringLiteral(": is the database itself"));
-    QFile::remove(file);
+    // An empty file (a scratch file made and locked beforehand) is written into.
+    if (target.size() > 0 || target.isSymLink())
+        QFile::remove(file);
     sqlite3* dest = nullptr;
     const QByteArray name = QFile::encodeName(file);
     if (sqlite3_open_v2(name.constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         QString message = dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QStringLiteral("open");
+        const int code = dest ? sqlite3_extended_errcode(dest) : SQLITE_CANTOPEN;
         sqlite3_close(dest);
-        throw RuntimeError(kProviderError, QStringLiteral("SQLite"), file + QStringLiteral(": ") + message);
+        throw SqliteError(kProviderError, code, file + QStringLiteral(": ") + message);
     }
     sqlite3_backup* b = sqlite3_backup_init(dest, "main", m_db, "main");
     int rc = SQLITE_ERROR;
@@ -301,6 +305,7 @@ void SqliteDb::backupTo(const QString& file) const
         sqlite3_backup_finish(b);
     }
     QString message = QString::fromUtf8(sqlite3_errmsg(dest));
+    const int code = sqlite3_extended_errcode(dest);
     if (rc == SQLITE_DONE) {
         // The copy keeps a rollback journal too.
         sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
@@ -309,7 +314,7 @@ void SqliteDb::backupTo(const QString& file) const
     if (rc != SQLITE_DONE) {
         for (const char* suffix : {"", "-journal", "-wal", "-shm"})
             QFile::remove(file + QLatin1String(suffix));
-        throw RuntimeError(kProviderError, QStringLiteral("SQLite"), file + QStringLiteral(": ") + message);
+        throw SqliteError(kProviderError, code != SQLITE_OK ? code : rc, file + QStringLiteral(": ") + message);
     }
 }
 

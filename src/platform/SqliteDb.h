@@ -1,4 +1,6 @@
 #pragma once
+#include "RuntimeError.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -11,6 +13,17 @@ struct sqlite3_stmt;
 //
 // Values: NULL <-> an invalid QVariant, INTEGER <-> qlonglong, REAL <-> double,
 // TEXT <-> QString, BLOB <-> QByteArray.
+
+// A failure reported by SQLite, with its extended result code (SQLITE_READONLY_DBMOVED ...).
+class SqliteError : public RuntimeError {
+public:
+    SqliteError(long number, int code, QString description)
+        : RuntimeError(number, QStringLiteral("SQLite"), std::move(description)), m_code(code) {}
+    int code() const { return m_code; }
+
+private:
+    int m_code;
+};
 
 // One prepared statement; parameters are bound, never spliced into the text.
 class SqliteStatement {

@@ -1,6 +1,7 @@
 #include "ModPrinted.h"
 
 #include "shell/Database.h"
+#include "shell/ErrorText.h"
 #include "shell/ModMain.h"
 #include "shell/PrintedHistory.h"
 #include "shell/modFunction.h"
@@ -87,10 +88,10 @@ bool ModPrinted::SavePrinted(QWidget* parent)
     try {
         PrintedHistory::append(*m.DbConn, rows, ems);
     } catch (const RuntimeError& e) {
-        report(parent, e.description());
+        report(parent, ErrorText::describe(e, QStringLiteral("History")));
         return false;
     } catch (const std::exception& e) {
-        report(parent, QString::fromLocal8Bit(e.what()));
+        report(parent, ErrorText::describe(e, QStringLiteral("History")));
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "AddressRecordset.h"
 #include "Database.h"
+#include "ErrorText.h"
 #include "ModMain.h"
 #include "clsINI.h"
 #include "modFunction.h"
@@ -9,6 +10,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskFile.h"
+#include "platform/FileLock.h"
 #include "platform/FileOps.h"
 #include "platform/RuntimeError.h"
 #include "platform/SqliteDb.h"
@@ -45,6 +47,16 @@ QString tip() { return QStringLiteral("提示"); }
 void showFailed(QWidget* parent)
 {
     Dialogs::instance().message(parent, QStringLiteral("操作失败"), MsgBox::OKOnly);
+}
+
+// "操作失败", and the cause when it is a known one (the technical text goes to the log).
+void showFailed(QWidget* parent, const std::exception& e, const QString& what)
+{
+    const QString cause = ErrorText::explain(e, what);
+    if (cause.isEmpty())
+        showFailed(parent);
+    else
+        Dialogs::instance().message(parent, QStringLiteral("操作失败。\n\n") + cause, MsgBox::OKOnly | MsgBox::Exclamation);
 }
 
 std::filesystem::path fsPath(const QString& p)
@@ -88,22 +100,79 @@ void removeWithJournals(const QString& file)
         QFile::remove(file + QLatin1String(suffix));
 }
 
-// A new scratch name beside target: target, ".tmp", six letters or digits.
-QString scratchBeside(const QString& target)
-{
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    for (;;) {
-        QString name = target + QStringLiteral(".tmp");
-        for (int i = 0; i < 6; ++i)
-            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
-        if (!QFileInfo::exists(name))
-            return name;
-    }
-}
-
 [[noreturn]] void fail(const QString& why)
 {
     throw RuntimeError(-2147467259L, QStringLiteral("DbMaintenance"), why);
+}
+
+// Scratch files: target, ".tmp", six letters or digits (and SQLite's journals beside them).
+const QRegularExpression& scratchName()
+{
+    static const QRegularExpression re(QStringLiteral("^post\\.mdb\\.tmp[A-Za-z0-9]{6}$"));
+    return re;
+}
+
+// A new scratch file beside target, made empty and locked for as long as it is written: the
+// clean-up of another run or copy leaves a locked one alone.
+FileLock scratchBeside(const QString& target)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = target + QStringLiteral(".tmp");
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+        FileLock scratch;
+        if (scratch.create(name) == FileLock::Result::Held)
+            return scratch;
+        if (!QFileInfo::exists(name))
+            fail(name + QStringLiteral(": cannot create"));
+    }
+    fail(target + QStringLiteral(": no free scratch name"));
+}
+
+// Only what SQLite's copy into a scratch file can start with: nothing yet, zeros (later pages
+// written first), or a database header. A user's own file of that name stays.
+bool looksLikeOurScratch(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(16);
+    return head == QByteArray("SQLite format 3", 16) || head.count('\0') == head.size();
+}
+
+void removeLeftover(const QString& path, bool removed)
+{
+    if (removed)
+        qInfo("Removed the leftover %s", qUtf8Printable(path));
+    else if (QFileInfo::exists(path))
+        qWarning("Cannot remove the leftover %s", qUtf8Printable(path));
+}
+
+// Removes the scratch files in folder that an interrupted run left: those that no live run
+// holds (a run writing one keeps it locked), and journals whose scratch file is gone. In a
+// folder of the user's (ours false) only files whose start shows they are ours.
+void removeDeadScratch(const QString& folder, bool ours)
+{
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (!scratchName().match(name).hasMatch())
+            continue;
+        const QString path = dir.filePath(name);
+        if (!ours && !looksLikeOurScratch(path))
+            continue;
+        removeLeftover(path, FileLock::removeIfFree(path));
+    }
+    for (const QString& name : names) {
+        for (const char* suffix : kJournalSuffixes) {
+            if (!name.endsWith(QLatin1String(suffix)))
+                continue;
+            const QString owner = name.chopped(int(qstrlen(suffix)));
+            if (scratchName().match(owner).hasMatch() && !QFileInfo::exists(dir.filePath(owner)))
+                removeLeftover(dir.filePath(name), QFile::remove(dir.filePath(name)));
+        }
+    }
 }
 
 // Puts the checked file scratch in place of target: journals left beside target belong to
@@ -123,7 +192,8 @@ void putInPlace(const QString& scratch, const QString& target)
 // target is untouched and the scratch file is gone.
 void installCopy(const QString& source, const QString& target, const char* step)
 {
-    const QString scratch = scratchBeside(target);
+    const FileLock held = scratchBeside(target);
+    const QString scratch = held.path();
     try {
         {
             SqliteDb from(source, SqliteDb::Mode::ReadOnly);
@@ -145,7 +215,8 @@ void installCopy(const QString& source, const QString& target, const char* step)
 // Writes a snapshot of the live database to target through a scratch file beside it.
 void snapshotTo(const QString& target)
 {
-    const QString scratch = scratchBeside(target);
+    const FileLock held = scratchBeside(target);
+    const QString scratch = held.path();
     try {
         failAt("backup.copy");
         ModMain& m = ModMain::get();
@@ -170,7 +241,13 @@ Result backupInto(const QString& folderText, FileOps::Overwrite mode, QWidget* p
     const QString folder = AppPaths::normalize(folderText.trimmed());
     const QString target = QDir(folder).filePath(QStringLiteral("post.mdb"));
     try {
-        if (!QFileInfo(livePath()).isFile() || sameFile(target, livePath())) {
+        if (sameFile(target, livePath())) {
+            qWarning("Backup into %s refused: that is the book itself", qUtf8Printable(folder));
+            Dialogs::instance().message(parent, intoProgramFolderText(), MsgBox::OKOnly | MsgBox::Exclamation, tip());
+            return Result::Refused;
+        }
+        if (!QFileInfo(livePath()).isFile()) {
+            qWarning("Backup into %s: no %s", qUtf8Printable(folder), qUtf8Printable(livePath()));
             showFailed(parent);
             return Result::Failed;
         }
@@ -183,13 +260,62 @@ Result backupInto(const QString& folderText, FileOps::Overwrite mode, QWidget* p
         }
         if (!QDir().mkpath(folder))
             throw RuntimeError(-2147467259L, QStringLiteral("DbMaintenance"), folder);
+        // What an interrupted backup into this folder left.
+        removeDeadScratch(folder, false);
         snapshotTo(target);
         return Result::Done;
     } catch (const std::exception& e) {
-        qWarning("Backup into %s failed: %s", qUtf8Printable(folder), e.what());
-        showFailed(parent);
+        showFailed(parent, e, QStringLiteral("Backup into ") + folder);
         return Result::Failed;
     }
+}
+
+// Copies the book at source to target through a scratch file beside it: through SQLite, or
+// byte for byte when SQLite cannot read it (a damaged book is kept as it is).
+void copyBookTo(const QString& source, const QString& target)
+{
+    const FileLock held = scratchBeside(target);
+    const QString scratch = held.path();
+    try {
+        try {
+            SqliteDb from(source, SqliteDb::Mode::ReadOnly);
+            from.backupTo(scratch);
+        } catch (const SqliteError& e) {
+            if (ErrorText::causeOf(e) == ErrorText::Cause::DiskFull)
+                throw;
+            qWarning("%s read byte for byte: %s", qUtf8Printable(source), qUtf8Printable(e.description()));
+            QFile in(source), out(scratch);
+            if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                fail(scratch + QStringLiteral(": cannot copy"));
+            while (!in.atEnd()) {
+                const QByteArray chunk = in.read(1 << 20);
+                if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+                    fail(scratch + QStringLiteral(": ") + (chunk.isEmpty() ? in.errorString() : out.errorString()));
+            }
+            if (!out.flush() || out.size() != in.size())
+                fail(scratch + QStringLiteral(": short copy"));
+        }
+        putInPlace(scratch, target);
+    } catch (...) {
+        removeWithJournals(scratch);
+        throw;
+    }
+}
+
+// Keeps the book a restore replaces as dbbackup/post-before-restore-<time>.mdb (a name the
+// restore window takes); returns that path.
+QString keepReplacedBook(const QString& live)
+{
+    const QString folder = AppPaths::file(QStringLiteral("dbbackup"));
+    if (!QDir().mkpath(folder))
+        fail(folder + QStringLiteral(": cannot create"));
+    const QString stem = QDir(folder).filePath(
+        QStringLiteral("post-before-restore-%1").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"))));
+    QString kept = stem + QStringLiteral(".mdb");
+    for (int n = 2; QFileInfo::exists(kept); ++n)
+        kept = stem + QStringLiteral("-%1.mdb").arg(n);
+    copyBookTo(live, kept);
+    return kept;
 }
 
 // The name a damaged post.mdb is kept under: the restore window takes it (it ends in "mdb").
@@ -384,16 +510,33 @@ Result InstallDatabase(const QString& file, QWidget* parent)
         return Result::Refused;
     }
     const QString live = livePath();
+    QString kept;
     if (!sameFile(source, live)) {
+        if (QFileInfo::exists(live)) {
+            try {
+                kept = keepReplacedBook(live);
+            } catch (const std::exception& e) {
+                const QString cause = ErrorText::explain(e, QStringLiteral("Keeping ") + live + QStringLiteral(" before the restore"));
+                Dialogs::instance().message(
+                    parent, QStringLiteral("操作失败。\n\n无法在 dbbackup 中保留当前的地址数据库，恢复没有进行。") +
+                                (cause.isEmpty() ? QString() : QStringLiteral("\n") + cause),
+                    MsgBox::OKOnly | MsgBox::Exclamation);
+                return Result::Failed;
+            }
+        }
         try {
             installCopy(source, live, "restore.copy");
         } catch (const std::exception& e) {
-            qWarning("Restore from %s failed: %s", qUtf8Printable(source), e.what());
-            showFailed(parent);
+            if (!kept.isEmpty())
+                QFile::remove(kept); // the book in place is the one it kept
+            showFailed(parent, e, QStringLiteral("Restore from ") + source);
             return Result::Failed;
         }
     }
-    Dialogs::instance().message(parent, QStringLiteral("数据恢复成功!"), MsgBox::Exclamation, tip());
+    QString text = QStringLiteral("数据恢复成功!");
+    if (!kept.isEmpty())
+        text += QStringLiteral("\n\n原来的地址数据库已保存为：\n") + QDir::toNativeSeparators(kept);
+    Dialogs::instance().message(parent, text, MsgBox::Exclamation, tip());
     return Result::Done;
 }
 
@@ -499,23 +642,27 @@ Result ExitBackup(QWidget* parent)
     return backupInto(folder, FileOps::Overwrite::Silent, parent);
 }
 
+QString intoProgramFolderText()
+{
+    return QStringLiteral("不能备份到程序目录：那里的 post.mdb 就是正在使用的地址数据库。\n\n请选择其他文件夹（例如程序目录下的 dbbackup）。");
+}
+
 void RemoveLeftovers()
 {
-    // Scratch files of this program (post.mdb.tmpXXXXXX, post1.mdb) and of earlier versions'
-    // file copies (post.mdb.XXXXXX); six lower-case letters are a user's own name
-    // ("post.mdb.backup") and stay.
-    static const QRegularExpression scratch(
-        QStringLiteral("^(post\\.mdb\\.(tmp)?[A-Za-z0-9]{6}|post1\\.mdb)(-journal|-wal|-shm)?$"));
+    // Scratch files of this program: post.mdb.tmpXXXXXX that no live run holds (another
+    // program folder's copy may be backing up into dbbackup), post1.mdb (only this folder's
+    // compaction, and no other copy of this folder runs), and earlier versions' file copies
+    // (post.mdb.XXXXXX); six lower-case letters are a user's own name ("post.mdb.backup") and stay.
+    static const QRegularExpression older(
+        QStringLiteral("^(post\\.mdb\\.[A-Za-z0-9]{6}|post1\\.mdb)(-journal|-wal|-shm)?$"));
     static const QRegularExpression word(QStringLiteral("^post\\.mdb\\.[a-z]{6}$"));
     for (const QString& folder : {AppPaths::programFolder(), AppPaths::file(QStringLiteral("dbbackup"))}) {
+        removeDeadScratch(folder, true);
         const QDir dir(folder);
         for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
-            if (!scratch.match(name).hasMatch() || word.match(name).hasMatch())
+            if (!older.match(name).hasMatch() || word.match(name).hasMatch())
                 continue;
-            if (QFile::remove(dir.filePath(name)))
-                qInfo("Removed the leftover %s", qUtf8Printable(dir.filePath(name)));
-            else
-                qWarning("Cannot remove the leftover %s", qUtf8Printable(dir.filePath(name)));
+            removeLeftover(dir.filePath(name), QFile::remove(dir.filePath(name)));
         }
     }
 }

@@ -54,15 +54,19 @@ Result CompactDatabase(QWidget* parent = nullptr);
 // relative one; otherwise a
 // consistent snapshot of post.mdb written as post.mdb into folder (created when missing),
 // asking before an existing copy is replaced, and "数据备份成功!" once it is written. A backup
-// onto the live file is refused.
+// onto the live file is refused (intoProgramFolderText()).
 Result BackupDatabase(const QString& folder, QWidget* parent = nullptr);
 // The backup when the main window closes: into dbbackup, replacing the old copy silently;
 // nothing when post.mdb was made new in this run and dbbackup holds an older copy.
 Result ExitBackup(QWidget* parent = nullptr);
 
 // Start-up: removes the scratch files an interrupted backup, compaction or restore left in
-// the program folder and in dbbackup (never post.mdb's own journal).
+// the program folder and in dbbackup (never post.mdb's own journal, nor a scratch file a live
+// backup is writing). A backup removes those in its own folder the same way.
 void RemoveLeftovers();
+
+// What a backup into the program folder itself is told.
+QString intoProgramFolderText();
 
 // Start-up: opens the program folder's post.mdb as DbConn. A book another program holds is
 // told, then retried or given up; a damaged book is offered the restore (choose() shows the

@@ -8,6 +8,7 @@
 #include "shell/AddressRecordset.h"
 #include "shell/AddressStore.h"
 #include "shell/Database.h"
+#include "shell/ErrorText.h"
 #include "shell/ModMain.h"
 #include "shell/clsINI.h"
 
@@ -130,6 +131,9 @@ private:
 
 QString describe(const std::exception& e)
 {
+    const QString known = ErrorText::explain(e, QStringLiteral("Excel exchange"));
+    if (!known.isEmpty())
+        return known;
     if (const auto* r = dynamic_cast<const RuntimeError*>(&e))
         return r->description().isEmpty() ? QStringLiteral("未知错误。") : r->description();
     // What a library threw is for the log only.

@@ -199,8 +199,7 @@ void FrmCode::ShowProvince(const QString& entry)
     try {
         rows = CodeTable(database()).ofProvince(entry);
     } catch (const RuntimeError& e) {
-        PrintCommands::ReportUnexpectedError(this, QStringLiteral("FrmCode"), QStringLiteral("ShowProvince"), e.number(),
-                                             e.description());
+        PrintCommands::ReportError(this, QStringLiteral("FrmCode"), QStringLiteral("ShowProvince"), e);
     }
     FillCodeList(rows);
     m_listedEntry = entry;
@@ -212,8 +211,7 @@ void FrmCode::FindCodes()
     try {
         rows = CodeTable(database()).find(TxtPost->text(), TxtFind->text(), TxtCode->text());
     } catch (const RuntimeError& e) {
-        PrintCommands::ReportUnexpectedError(this, QStringLiteral("FrmCode"), QStringLiteral("FindCodes"), e.number(),
-                                             e.description());
+        PrintCommands::ReportError(this, QStringLiteral("FrmCode"), QStringLiteral("FindCodes"), e);
     }
     FillCodeList(rows);
     m_listedEntry.clear();

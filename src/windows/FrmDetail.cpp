@@ -251,9 +251,7 @@ QString FrmDetail::senderCarrier() const
 
 void FrmDetail::reportError(const QString& label, const std::exception& e)
 {
-    const auto* rt = dynamic_cast<const RuntimeError*>(&e);
-    PrintCommands::ReportUnexpectedError(this, QString::fromLatin1(Module), label, rt ? rt->number() : 0,
-                                         rt ? rt->description() : QString::fromLocal8Bit(e.what()));
+    PrintCommands::ReportError(this, QString::fromLatin1(Module), label, e);
 }
 
 bool FrmDetail::Open(Mode mode, qint64 id)

@@ -3,6 +3,7 @@
 #include "Artwork.h"
 #include "PrintCommands.h"
 #include "controls/FlatButton.h"
+#include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
 #include "platform/Twips.h"
 #include "shell/AddressRecordset.h"
@@ -79,12 +80,18 @@ bool FrmFind::FindRecords()
     try {
         if (!mm.PostRs || !mm.DbConn || !mm.DbConn->isOpen())
             throw RuntimeError(3704, QStringLiteral("FrmFind"), QStringLiteral("数据库没有打开。"));
+        bool inName = false;
+        const QString refused = search.refusal(*mm.DbConn, &inName);
+        if (!refused.isEmpty()) {
+            Dialogs::instance().message(this, refused, MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("查找"));
+            QLineEdit* box = inName ? TxtName : TxtCompany;
+            box->setFocus();
+            box->selectAll();
+            return false;
+        }
         mm.PostRs->setFilter(search.filter(*mm.DbConn));
     } catch (const std::exception& e) {
-        const auto* rt = dynamic_cast<const RuntimeError*>(&e);
-        PrintCommands::ReportUnexpectedError(this, QStringLiteral("FrmFind"), QStringLiteral("查找记录"),
-                                             rt ? rt->number() : 0,
-                                             rt ? rt->description() : QString::fromLocal8Bit(e.what()));
+        PrintCommands::ReportError(this, QStringLiteral("FrmFind"), QStringLiteral("查找记录"), e);
         return false;
     }
     if (m_refill)

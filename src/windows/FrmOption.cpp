@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
 #include "shell/Database.h"
+#include "shell/ErrorText.h"
 #include "shell/ModMain.h"
 #include "shell/SenderStore.h"
 
@@ -186,7 +187,7 @@ bool FrmOption::SaveSender()
     try {
         SenderStore(database()).save(s);
     } catch (const RuntimeError& e) {
-        Dialogs::instance().message(this, QStringLiteral("用户信息没有保存：%1").arg(e.description()),
+        Dialogs::instance().message(this, QStringLiteral("用户信息没有保存：%1").arg(ErrorText::describe(e, QStringLiteral("Save sender"))),
                                     MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("提示"));
         return false;
     }

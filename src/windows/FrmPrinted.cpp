@@ -14,6 +14,7 @@
 #include "printing/modListPrint.h"
 #include "shell/AddressExchange.h"
 #include "shell/Database.h"
+#include "shell/ErrorText.h"
 #include "shell/ModMain.h"
 #include "shell/modFunction.h"
 
@@ -248,7 +249,7 @@ bool FrmPrinted::Clear()
         PrintedHistory::clearAll(*database());
         cleared = true;
     } catch (const RuntimeError& e) {
-        notice(this, QStringLiteral("打印记录没有清空:%1").arg(e.description()));
+        notice(this, QStringLiteral("打印记录没有清空:%1").arg(ErrorText::describe(e, QStringLiteral("Clear history"))));
     }
     m_filter = {};
     refill();
@@ -265,7 +266,7 @@ bool FrmPrinted::Export()
         WaitCursor wait;
         rows = PrintedHistory::exportRows(*database(), m_filter);
     } catch (const RuntimeError& e) {
-        notice(this, QStringLiteral("无法读取打印记录:%1").arg(e.description()));
+        notice(this, QStringLiteral("无法读取打印记录:%1").arg(ErrorText::describe(e, QStringLiteral("Read history"))));
         return false;
     }
     if (rows.isEmpty())

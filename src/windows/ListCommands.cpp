@@ -6,6 +6,7 @@
 #include "printing/AppPrinter.h"
 #include "shell/AddressStore.h"
 #include "shell/Database.h"
+#include "shell/ErrorText.h"
 #include "shell/ModMain.h"
 
 #include <QHash>
@@ -41,10 +42,9 @@ bool ListCommands::DeleteSelected(const QTableView& list, QWidget* parent)
     try {
         AddressStore(mm.DbConn).remove(ids);
     } catch (const std::exception& e) {
-        const auto* rt = dynamic_cast<const RuntimeError*>(&e);
         Dialogs::instance().message(parent,
                                     QStringLiteral("删除记录没有成功，地址簿没有改动。\n%1")
-                                        .arg(rt ? rt->description() : QString::fromLocal8Bit(e.what())),
+                                        .arg(ErrorText::describe(e, QStringLiteral("Delete"))),
                                     MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("删除记录"));
     }
     // The job named rows that are gone: a later export writes the whole book.

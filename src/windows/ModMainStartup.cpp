@@ -7,6 +7,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/InstallPlan.h"
+#include "platform/FileLock.h"
 #include "platform/InstanceChannel.h"
 #include "shell/AppVersion.h"
 #include "shell/DbMaintenance.h"
@@ -55,16 +56,34 @@ void ModMainStartup::WriteVersion()
     ModMain::get().Ini.WriteIni(QStringLiteral("version"), QStringLiteral("ver"), AppVersion::text(), OptionIniPath());
 }
 
-std::unique_ptr<frmmain> ModMainStartup::Main(InstanceChannel& channel)
+bool ModMainStartup::TakeCopyLock(FileLock& lock)
 {
-    // 1. One copy only.
-    if (channel.start() == InstanceChannel::State::AlreadyRunning) {
+    const QString path = AppPaths::file(copyLockName());
+    switch (lock.tryLock(path)) {
+    case FileLock::Result::Held:
+        return true;
+    case FileLock::Result::Busy:
+        return false;
+    case FileLock::Result::Failed:
+        break;
+    }
+    // No lock file and no right to make one: no copy can hold it, and this one can write
+    // nothing here either; the socket still finds a copy of this session.
+    qWarning("Cannot lock %s: %s", qUtf8Printable(path), qUtf8Printable(qt_error_string()));
+    return true;
+}
+
+std::unique_ptr<frmmain> ModMainStartup::Main(InstanceChannel& channel, FileLock& copyLock)
+{
+    // 1. One copy only: per program folder whatever the session (the lock), and per session
+    // (the socket the updater's close request comes through). Nothing is touched before.
+    if (!TakeCopyLock(copyLock) || channel.start() == InstanceChannel::State::AlreadyRunning) {
         Dialogs::instance().message(nullptr, alreadyRunningText(), MsgBox::OKOnly | MsgBox::Exclamation,
                                     QStringLiteral("提醒"));
         return nullptr;
     }
     // 2. An interrupted program update finished or undone; scratch files of an interrupted
-    // backup, compaction or restore; a missing database.
+    // backup, compaction or restore (no other copy of this folder runs now); a missing database.
     InstallPlan::recover(AppPaths::programFolder(), false);
     DbMaintenance::RemoveLeftovers();
     RestoreMissingDatabase(nullptr);

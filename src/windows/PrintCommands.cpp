@@ -6,6 +6,7 @@
 #include "printing/ModPreviewPrint.h"
 #include "printing/ModPrinted.h"
 #include "shell/AppVersion.h"
+#include "shell/ErrorText.h"
 
 #include "BuildInfo.h"
 
@@ -52,17 +53,10 @@ void collect(const QTableView& list, QWidget* parent, Make make)
     PrintRows rows;
     try {
         rows = make(list);
-    } catch (const RuntimeError& e) {
-        mm.PrintCount = 0;
-        PrintCommands::ReportUnexpectedError(parent, QString::fromLatin1(PrintCommands::ModuleName),
-                                             QString::fromUtf8(PrintCommands::CollectLabel), e.number(),
-                                             e.description());
-        return;
     } catch (const std::exception& e) {
         mm.PrintCount = 0;
-        PrintCommands::ReportUnexpectedError(parent, QString::fromLatin1(PrintCommands::ModuleName),
-                                             QString::fromUtf8(PrintCommands::CollectLabel), 0,
-                                             QString::fromLocal8Bit(e.what()));
+        PrintCommands::ReportError(parent, QString::fromLatin1(PrintCommands::ModuleName),
+                                   QString::fromUtf8(PrintCommands::CollectLabel), e);
         return;
     }
     mm.FillPrintJob(std::move(rows));
@@ -164,6 +158,24 @@ QString PrintCommands::UnexpectedErrorText(const QString& module, const QString&
 QString PrintCommands::UnexpectedErrorTitle(const QString& version)
 {
     return QStringLiteral("意想不到的错误!版本:") + version;
+}
+
+void PrintCommands::ReportError(QWidget* parent, const QString& module, const QString& label, const std::exception& e)
+{
+    try {
+        const QString known = ErrorText::explain(e, module + QStringLiteral(" ") + label);
+        if (!known.isEmpty()) {
+            // A procedure's name (FrmCode's labels) is no word for the user.
+            const bool named = std::none_of(label.begin(), label.end(), [](QChar c) { return c.unicode() < 128 && c.isLetter(); });
+            Dialogs::instance().message(parent, (named ? label : QStringLiteral("操作")) + QStringLiteral("没有成功。\n\n") + known,
+                                        MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("提示"));
+            return;
+        }
+        const auto* rt = dynamic_cast<const RuntimeError*>(&e);
+        ReportUnexpectedError(parent, module, label, rt ? rt->number() : 0,
+                              rt ? rt->description() : QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+    }
 }
 
 void PrintCommands::ReportUnexpectedError(QWidget* parent, const QString& module, const QString& label, long,

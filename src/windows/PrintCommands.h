@@ -55,4 +55,7 @@ QString UnexpectedErrorTitle(const QString& version);
 // Shows the critical error box (the number is not shown). Never throws.
 void ReportUnexpectedError(QWidget* parent, const QString& module, const QString& label, long number,
                            const QString& description);
+// A failure of label: a known cause of it ("只读", "磁盘已满" ...) in a plain message, anything
+// else in the error box. The technical text is logged. Never throws.
+void ReportError(QWidget* parent, const QString& module, const QString& label, const std::exception& e);
 }

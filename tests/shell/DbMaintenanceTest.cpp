@@ -1,15 +1,22 @@
 #include "DatabaseFixture.h"
 
+#include "FullDisk.h"
 #include "platform/Dialogs.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/FileLock.h"
 #include "shell/AddressRecordset.h"
 #include "shell/DbMaintenance.h"
+#include "shell/ErrorText.h"
 #include "shell/ModMain.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -78,7 +85,8 @@ TEST_F(DbMaintenanceTest, RestoreTakesAnyNameAndRefusesWhatIsNoDatabase)
             EXPECT_EQ(dialogs().messageCount(), 0);
         } else {
             ASSERT_EQ(dialogs().messageCount(), 1);
-            EXPECT_EQ(dialogs().lastMessage()->text, c.message[0]);
+            // A restore over a book goes on to say where that book was kept.
+            EXPECT_EQ(dialogs().lastMessage()->text.section(QLatin1Char('\n'), 0, 0), c.message[0]);
             EXPECT_EQ(dialogs().lastMessage()->title, c.message[1]);
             EXPECT_EQ(dialogs().lastMessage()->icon(), MsgBox::Exclamation);
         }
@@ -233,18 +241,22 @@ TEST_F(DbMaintenanceTest, BackupFailuresSayOperationFailed)
         const char* what;
         QString folder;
         const char* failStep;
+        Result result;
+        QString message;
     } cases[] = {
-        {"onto the live file", fx.folder.path(), ""},
-        {"copy fails", fx.folder.file("bk2"), "backup.copy"},
+        {"onto the live file", fx.folder.path(), "", Result::Refused, DbMaintenance::intoProgramFolderText()},
+        {"onto the live file, written another way", fx.folder.path() + QStringLiteral("/./"), "", Result::Refused,
+         DbMaintenance::intoProgramFolderText()},
+        {"copy fails", fx.folder.file("bk2"), "backup.copy", Result::Failed, QStringLiteral("操作失败")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         dialogs().shown.clear();
         const QString step = QString::fromLatin1(c.failStep);
         DbMaintenance::setFailureHook([step](const QString& s) { return s == step; });
-        EXPECT_EQ(DbMaintenance::BackupDatabase(c.folder), Result::Failed);
+        EXPECT_EQ(DbMaintenance::BackupDatabase(c.folder), c.result);
         ASSERT_EQ(dialogs().messageCount(), 1);
-        EXPECT_EQ(dialogs().lastMessage()->text, QStringLiteral("操作失败"));
+        EXPECT_EQ(dialogs().lastMessage()->text, c.message);
     }
     EXPECT_EQ(fx.folder.read("post.mdb"), live);
     EXPECT_FALSE(QFile::exists(fx.folder.file("bk2/post.mdb")));
@@ -257,6 +269,83 @@ TEST_F(DbMaintenanceTest, ExitBackupReplacesSilently)
     EXPECT_EQ(DbMaintenance::ExitBackup(), Result::Done);
     EXPECT_EQ(dialogs().messageCount(), 0);
     EXPECT_EQ(names(fx.folder.file("dbbackup/post.mdb")), three);
+}
+
+TEST_F(DbMaintenanceTest, RestoreThatCannotKeepTheBookOrInstallTheCopyChangesNothing)
+{
+    const QString old = otherDatabase("backups/old.mdb", QStringLiteral("旧记录"));
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char* failStep;
+        QString says;
+    } cases[] = {
+        {"dbbackup is a file", [&] { fx.folder.write("dbbackup", "not a folder"); }, "",
+         QStringLiteral("恢复没有进行")},
+        {"the copy fails after the book was kept", [&] { QFile::remove(fx.folder.file("dbbackup")); }, "restore.copy",
+         QStringLiteral("操作失败")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs().shown.clear();
+        c.arrange();
+        const QString step = QString::fromLatin1(c.failStep);
+        DbMaintenance::setFailureHook([step](const QString& s) { return s == step; });
+        const QByteArray before = fx.folder.read("post.mdb");
+        EXPECT_EQ(DbMaintenance::RestoreFrom(old), Result::Failed);
+        ASSERT_EQ(dialogs().messageCount(), 1);
+        EXPECT_TRUE(dialogs().lastMessage()->text.contains(c.says)) << dialogs().lastMessage()->text.toStdString();
+        EXPECT_EQ(fx.folder.read("post.mdb"), before);
+        // Nothing kept when nothing was replaced.
+        EXPECT_TRUE(QDir(fx.folder.file("dbbackup")).entryList({QStringLiteral("post*")}, QDir::Files).isEmpty());
+        EXPECT_EQ(ModMain::get().PostRs->recordCount(), 3);
+    }
+}
+
+TEST_F(DbMaintenanceTest, BackupRemovesOnlyDeadScratchFilesOfOursFromItsFolder)
+{
+    const QString usb = fx.folder.file("usb");
+    const QByteArray sqliteHead("SQLite format 3\0 and then pages", 31);
+    fx.folder.write("usb/post.mdb.tmpAb3dE9", sqliteHead);     // a killed backup
+    fx.folder.write("usb/post.mdb.tmpAb3dE9-journal", "x");    // and its journal
+    fx.folder.write("usb/post.mdb.tmpQ1w2E3", QByteArray());   // killed before it wrote
+    fx.folder.write("usb/post.mdb.tmpK9k9K9-journal", "x");    // a journal whose file went
+    const QStringList gone = {"post.mdb.tmpAb3dE9", "post.mdb.tmpAb3dE9-journal", "post.mdb.tmpQ1w2E3",
+                              "post.mdb.tmpK9k9K9-journal"};
+    fx.folder.write("usb/post.mdb.tmpUser12", "my own notes");  // the user's, whatever its name
+    fx.folder.write("usb/post.mdb.old", sqliteHead);
+    fx.folder.write("usb/notes.txt", "x");
+    FileLock live; // another copy's backup into the same folder, in flight
+    ASSERT_EQ(live.create(fx.folder.file("usb/post.mdb.tmpLive01")), FileLock::Result::Held);
+    fx.folder.write("usb/post.mdb.tmpLive01-journal", "x");
+    const QStringList stay = {"notes.txt", "post.mdb.old", "post.mdb.tmpLive01", "post.mdb.tmpLive01-journal",
+                              "post.mdb.tmpUser12"};
+
+    EXPECT_EQ(DbMaintenance::BackupDatabase(usb), Result::Done);
+    QStringList left = QDir(usb).entryList(QDir::Files | QDir::Hidden);
+    QStringList want = stay + QStringList {QStringLiteral("post.mdb")};
+    left.sort();
+    want.sort();
+    EXPECT_EQ(left, want) << left.join(' ').toStdString();
+    EXPECT_EQ(names(usb + "/post.mdb"), three);
+    EXPECT_EQ(fx.folder.read("usb/post.mdb.tmpUser12"), QByteArray("my own notes"));
+}
+
+TEST_F(DbMaintenanceTest, BackupOntoAFullDiskSaysSoAndLeavesNoScratchFile)
+{
+    if (!FullDisk::available(FullDisk::Kind::Tmpfs))
+        GTEST_SKIP() << "no tmpfs here";
+    FullDisk disk(FullDisk::Kind::Tmpfs);
+    ASSERT_TRUE(disk.isReady());
+    ASSERT_TRUE(disk.fillLeaving(4096));
+    EXPECT_EQ(DbMaintenance::BackupDatabase(disk.folder()), Result::Failed);
+    ASSERT_EQ(dialogs().messageCount(), 1);
+    EXPECT_EQ(dialogs().lastMessage()->text,
+              QStringLiteral("操作失败。\n\n") + ErrorText::sentence(ErrorText::Cause::DiskFull));
+    const QStringList left = QDir(disk.folder()).entryList({QStringLiteral("post.mdb*")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+    disk.release();
+    EXPECT_EQ(DbMaintenance::BackupDatabase(disk.folder()), Result::Done);
 }
 
 TEST_F(DbMaintenanceTest, RestartKeepsTheOrderReadAtLoad)

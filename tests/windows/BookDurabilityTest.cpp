@@ -1,15 +1,22 @@
 #include "DatabaseFixture.h"
+#include "UserInput.h"
 
 #include "platform/Dialogs.h"
 #include "platform/ScriptedDialogs.h"
 #include "shell/DbMaintenance.h"
 #include "shell/ModMain.h"
+#include "controls/FlatButton.h"
+#include "windows/FrmComeback.h"
 #include "windows/ModalWindows.h"
 #include "windows/frmmain.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QLineEdit>
+#include <QTest>
 #include <QFile>
 
 #include <memory>
@@ -294,6 +301,49 @@ TEST_F(DbMaintenanceRestoreTest, RelativeBackupFolderIsRefused)
         EXPECT_TRUE(fx.folder.dialogs().lastMessage()->text.contains(QStringLiteral("完整")));
         EXPECT_FALSE(QDir(text).exists());
     }
+}
+
+// The book a restore replaces is kept where the restore window takes it back from.
+TEST_F(DbMaintenanceRestoreTest, RestoreKeepsTheBookItReplacesWhereTheRestoreWindowTakesIt)
+{
+    const QString old = fx.folder.file("backups/old.mdb");
+    QDir().mkpath(fx.folder.file("backups"));
+    {
+        auto db = Database::create(old);
+        addNames(*db, {QStringLiteral("旧记录")});
+    }
+    const QDir backups(fx.folder.file("dbbackup"));
+    const auto keptBooks = [&] { return backups.entryList({QStringLiteral("post-before-restore-*.mdb")}, QDir::Files); };
+
+    EXPECT_EQ(DbMaintenance::RestoreFrom(old), Result::Done);
+    EXPECT_EQ(namesIn(fx.folder.file("post.mdb")), QStringList {QStringLiteral("旧记录")});
+    ASSERT_EQ(keptBooks().size(), 1);
+    const QString kept = backups.filePath(keptBooks().first());
+    EXPECT_EQ(namesIn(kept), three);
+    EXPECT_TRUE(fx.folder.dialogs().lastMessage()->text.contains(QDir::toNativeSeparators(kept)));
+
+    // Back again through the restore window, the kept name pasted into its box; the book
+    // replaced now is kept beside the first.
+    {
+        FrmComeback w;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(typeInto(w.Text1, QString()));
+        QApplication::clipboard()->setText(kept);
+        QTest::keySequence(w.Text1, QKeySequence::Paste);
+        ASSERT_TRUE(click(w.ctBtnOK));
+        EXPECT_EQ(ModMain::get().RestorePath, kept);
+    }
+    EXPECT_EQ(DbMaintenance::RestoreFrom(ModMain::get().RestorePath), Result::Done);
+    EXPECT_EQ(namesIn(fx.folder.file("post.mdb")), three);
+    ASSERT_EQ(keptBooks().size(), 2);
+    for (const QString& k : keptBooks())
+        if (backups.filePath(k) != kept)
+            EXPECT_EQ(namesIn(backups.filePath(k)), QStringList {QStringLiteral("旧记录")});
+
+    // The restore window still opens on dbbackup/post.mdb.
+    FrmComeback w;
+    EXPECT_EQ(QDir::fromNativeSeparators(w.Text1->text()), fx.folder.file("dbbackup/post.mdb"));
 }
 
 } // namespace

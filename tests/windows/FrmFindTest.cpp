@@ -7,6 +7,7 @@
 #include "shell/AddressRecordset.h"
 #include "shell/AddressSearch.h"
 #include "shell/Database.h"
+#include "shell/ErrorText.h"
 #include "shell/ModMain.h"
 #include "windows/AddressListModel.h"
 #include "windows/FrmFind.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -221,6 +223,107 @@ TEST_F(FrmFindTest, ASearchThatCannotRunIsReportedAndKeepsTheList)
     EXPECT_NE(f.result(), QDialog::Accepted);
     EXPECT_EQ(folder.dialogs().messageCount(), 1);
     EXPECT_EQ(listed(), names({"张三"}));
+}
+
+// A user's search: each text pasted into its box (Chinese comes in through the input method or
+// a paste, never as key codes), then "确定".
+struct UserSearch {
+    const char* what;
+    QString name;
+    QString unit;
+    bool byUnit = true;
+};
+
+void pasteInto(QLineEdit* box, const QString& text)
+{
+    QApplication::clipboard()->setText(text);
+    box->setFocus();
+    QTest::keySequence(box, QKeySequence::Paste);
+}
+
+void clickOk(FrmFind& f)
+{
+    ASSERT_TRUE(f.ctBtnOK->isVisible());
+    ASSERT_TRUE(f.ctBtnOK->isEnabled());
+    QTest::mouseClick(f.ctBtnOK, Qt::LeftButton);
+}
+
+TEST_F(FrmFindTest, ANulOrATextLongerThanAnyStoredOneIsRefusedAndTheListKept)
+{
+    search(true, QStringLiteral("张"), true, QString());
+    ASSERT_EQ(listed(), names({"张三"}));
+    const QString nul(QChar(0));
+    const UserSearch refused[] = {
+        // LIKE stops at a NUL: "张" would find 张三.
+        {"NUL after a name", QStringLiteral("张") + nul + QStringLiteral("x"), QString()},
+        {"NUL alone in the unit box", QString(), nul},
+        // The longest stored name is 赵六_A (4), the longest company O'Neil 商行 (9).
+        {"name one longer than the longest", QStringLiteral("赵六_AB"), QString()},
+        {"company one longer than the longest", QString(), QStringLiteral("O'Neil 商行行")},
+        {"a pasted page of text", QString(20000, QChar(u'字')), QString()},
+    };
+    for (const UserSearch& c : refused) {
+        SCOPED_TRACE(c.what);
+        folder.dialogs().shown.clear();
+        FrmFind f(w.get());
+        f.setRefillList(ModMain::get().OnDbRestart);
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        pasteInto(f.TxtName, c.name);
+        pasteInto(f.TxtCompany, c.unit);
+        ASSERT_EQ(f.TxtName->text(), c.name); // the box took it whole
+        clickOk(f);
+        EXPECT_TRUE(f.isVisible());
+        ASSERT_EQ(folder.dialogs().messageCount(), 1);
+        const QString text = folder.dialogs().lastMessage()->text;
+        EXPECT_TRUE(text.contains(c.name.isEmpty() ? QStringLiteral("单位") : QStringLiteral("姓名"))) << text.toStdString();
+        EXPECT_EQ(f.focusWidget(), c.name.isEmpty() ? f.TxtCompany : f.TxtName);
+        EXPECT_EQ(listed(), names({"张三"}));
+    }
+
+    // The longest stored texts themselves are searched; an unticked box is not looked at.
+    const UserSearch searched[] = {
+        {"as long as the longest name", QStringLiteral("赵六_A"), QString(), true},
+        {"long text in an unticked unit box", QStringLiteral("赵六"), QString(50, QChar(u'长')), false},
+    };
+    for (const UserSearch& c : searched) {
+        SCOPED_TRACE(c.what);
+        folder.dialogs().shown.clear();
+        FrmFind f(w.get());
+        f.setRefillList(ModMain::get().OnDbRestart);
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        pasteInto(f.TxtName, c.name);
+        pasteInto(f.TxtCompany, c.unit);
+        if (!c.byUnit)
+            QTest::mouseClick(f.ChkCompany, Qt::LeftButton, {}, QPoint(5, f.ChkCompany->height() / 2));
+        ASSERT_EQ(f.ChkCompany->isChecked(), c.byUnit);
+        clickOk(f);
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(folder.dialogs().messageCount(), 0);
+        EXPECT_EQ(listed(), names({"赵六_A"}));
+    }
+}
+
+TEST_F(FrmFindTest, ATextTooLongForLikeIsToldInChinese)
+{
+    // A stored address of 40,000 characters lets a search of 20,000 through the length check;
+    // SQLite's LIKE then refuses a pattern that long.
+    ModMain::get().DbConn->exec(QStringLiteral("INSERT INTO post (post_unit, post_name) VALUES (?, ?)"),
+                                {QString(40000, QChar(u'长')), QStringLiteral("周九")});
+    FrmFind f(w.get());
+    f.setRefillList(ModMain::get().OnDbRestart);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    pasteInto(f.TxtCompany, QString(20000, QChar(u'长')));
+    clickOk(f);
+    EXPECT_TRUE(f.isVisible());
+    ASSERT_EQ(folder.dialogs().messageCount(), 1);
+    const auto* m = folder.dialogs().lastMessage();
+    EXPECT_EQ(m->text, QStringLiteral("查找记录没有成功。\n\n") + ErrorText::sentence(ErrorText::Cause::PatternTooLong));
+    EXPECT_FALSE(m->text.contains(QStringLiteral("LIKE")));
+    EXPECT_EQ(m->icon(), MsgBox::Exclamation);
+    EXPECT_EQ(listed(), kWholeBook);
 }
 
 } // namespace

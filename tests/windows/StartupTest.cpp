@@ -3,6 +3,7 @@
 #include "TempProgramFolder.h"
 #include "platform/Dialogs.h"
 #include "platform/InstallPlan.h"
+#include "platform/FileLock.h"
 #include "platform/InstanceChannel.h"
 #include "shell/AddressRecordset.h"
 #include "shell/Database.h"
@@ -18,7 +19,10 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDialog>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -31,6 +35,7 @@ protected:
     TempProgramFolder folder;
     QTemporaryDir sockets;
     QStringList opened; // windows the runner was asked for
+    FileLock copyLock;  // the program folder's lock of the copy under test
 
     void SetUp() override
     {
@@ -53,7 +58,7 @@ TEST_F(ModMainStartupTest, SecondCopyShowsTheMessageAndStops)
     folder.write(QStringLiteral("option.ini"), "[version]\r\nver=1.00\r\n");
 
     InstanceChannel second(channelName());
-    auto window = ModMainStartup::Main(second);
+    auto window = ModMainStartup::Main(second, copyLock);
     EXPECT_EQ(window, nullptr);
     ASSERT_EQ(folder.dialogs().messageCount(), 1);
     const auto* m = folder.dialogs().lastMessage();
@@ -71,7 +76,7 @@ TEST_F(ModMainStartupTest, FirstCopyRecordsTheVersionAndShowsTheMainWindow)
     ModMain::get().IsAdding = 1;
 
     InstanceChannel channel(channelName());
-    auto window = ModMainStartup::Main(channel);
+    auto window = ModMainStartup::Main(channel, copyLock);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(ver(), QStringLiteral("6.05"));
@@ -107,7 +112,7 @@ TEST_F(ModMainStartupTest, AnUpdateCutShortIsFinishedBeforeTheBookOpens)
     ASSERT_FALSE(QFile::exists(folder.file(QStringLiteral("readme.txt"))));
 
     InstanceChannel channel(channelName());
-    auto window = ModMainStartup::Main(channel);
+    auto window = ModMainStartup::Main(channel, copyLock);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(folder.read(QStringLiteral("envprint.bin")), "new program");
     EXPECT_EQ(folder.read(QStringLiteral("readme.txt")), "new readme");
@@ -130,7 +135,7 @@ TEST_F(ModMainStartupTest, MissingDatabaseShowsTheRestoreWindowAndInstallsTheCho
     });
 
     InstanceChannel channel(channelName());
-    auto window = ModMainStartup::Main(channel);
+    auto window = ModMainStartup::Main(channel, copyLock);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(opened, QStringList {QStringLiteral("FrmComeback")});
     EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("post.mdb"))));
@@ -145,13 +150,89 @@ TEST_F(ModMainStartupTest, MissingDatabaseWithTheRestoreCancelledGoesOn)
     // book, and No ends start-up cleanly.
     folder.dialogs().messageAnswers = {MsgBox::No};
     InstanceChannel channel(channelName());
-    auto window = ModMainStartup::Main(channel);
+    auto window = ModMainStartup::Main(channel, copyLock);
     EXPECT_EQ(window, nullptr);
     EXPECT_EQ(opened, QStringList {QStringLiteral("FrmComeback")});
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("post.mdb"))));
     ASSERT_EQ(folder.dialogs().messageCount(), 1);
     EXPECT_FALSE(folder.dialogs().messages().contains(QStringLiteral("数据恢复成功!")));
     EXPECT_FALSE(folder.dialogs().messages().contains(QStringLiteral("操作失败")));
+}
+
+// Every file below root with its bytes and last change.
+QMap<QString, QPair<QByteArray, QDateTime>> filesBelow(const QString& root)
+{
+    QMap<QString, QPair<QByteArray, QDateTime>> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        files.insert(QDir(root).relativeFilePath(path), {f.readAll(), QFileInfo(path).lastModified()});
+    }
+    return files;
+}
+
+TEST_F(ModMainStartupTest, CopyFromAnotherSessionEndsBeforeItTouchesAFile)
+{
+    Database::create(folder.file(QStringLiteral("post.mdb")));
+    folder.write(QStringLiteral("option.ini"), "[version]\r\nver=1.00\r\n[Autosave]\r\nsave=1\r\n");
+    InstanceChannel channel(channelName());
+    auto window = ModMainStartup::Main(channel, copyLock);
+    ASSERT_NE(window, nullptr);
+    // The running copy is in the middle of a backup and a restore.
+    folder.write(QStringLiteral("dbbackup/post.mdb.tmpQ7x2Lk"), "half a backup");
+    folder.write(QStringLiteral("dbbackup/post.mdb.tmpQ7x2Lk-journal"), "its journal");
+    folder.write(QStringLiteral("post.mdb.tmpZ9y8Wv"), "half a restore");
+    const auto before = filesBelow(folder.path());
+
+    // Another session (su, ssh, cron): its runtime folder has no socket of the first copy.
+    QTemporaryDir otherRuntime;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRuntime.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(QStringLiteral(ENVPRINT_STARTCOPY), {folder.path()});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(second.readAllStandardOutput()),
+              QStringLiteral("message: 程序已经运行!!!\nended\n"));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(filesBelow(folder.path()), before);
+    EXPECT_FALSE(FileLock::isFree(folder.file(ModMainStartup::copyLockName())));
+    window->close();
+}
+
+TEST_F(ModMainStartupTest, LockOfAnEndedCopyIsTakenOverAndOnlyScratchFilesNobodyHoldsGo)
+{
+    Database::create(folder.file(QStringLiteral("post.mdb")));
+    folder.write(ModMainStartup::copyLockName(), "4242\n"); // left by a copy that was killed
+    folder.write(QStringLiteral("dbbackup/post.mdb.tmpQ7x2Lk"), "left by the killed copy");
+    // Another program folder's copy backing up into this dbbackup right now.
+    FileLock inFlight;
+    ASSERT_EQ(inFlight.create(folder.file(QStringLiteral("dbbackup/post.mdb.tmpR4t5Y6"))), FileLock::Result::Held);
+
+    InstanceChannel channel(channelName());
+    auto window = ModMainStartup::Main(channel, copyLock);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(copyLock.held());
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("dbbackup/post.mdb.tmpQ7x2Lk"))));
+    EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("dbbackup/post.mdb.tmpR4t5Y6"))));
+    window->close();
+    inFlight.release();
+}
+
+TEST_F(ModMainStartupTest, SecondCopyOfTheSameSessionStillEndsWhenTheFolderLockIsHeld)
+{
+    // The lock alone stops it: its socket name is a fresh one.
+    FileLock first;
+    ASSERT_EQ(first.tryLock(folder.file(ModMainStartup::copyLockName())), FileLock::Result::Held);
+    folder.write(QStringLiteral("option.ini"), "[version]\r\nver=1.00\r\n");
+    InstanceChannel second(channelName());
+    EXPECT_EQ(ModMainStartup::Main(second, copyLock), nullptr);
+    EXPECT_EQ(folder.dialogs().messages(), QStringList {ModMainStartup::alreadyRunningText()});
+    EXPECT_EQ(ver(), QStringLiteral("1.00"));
+    EXPECT_FALSE(InstanceChannel::isRunning(channelName()));
 }
 
 TEST(FrmAboutTest, VersionLabel)

@@ -4,6 +4,7 @@
 //   faultdriver make <folder> <rows>             a book of <rows> addresses as folder/post.mdb
 //   faultdriver adjust <file> <delta>            adds (delta > 0) or removes (< 0) addresses
 //   faultdriver backup <program folder>          the exit backup into dbbackup
+//   faultdriver backupto <program folder> <folder>  the backup window's backup into folder
 //   faultdriver compact <program folder>         the compaction
 //   faultdriver restore <program folder> <file>  the restore from file
 //   faultdriver export <book> <workbook>         the book's addresses into an .xlsx, header first
@@ -12,6 +13,9 @@
 //   faultdriver check <program folder> <file> <count>[,<count>...]
 //       the start-up clean-up, then: file (relative to the folder) opens as our book, passes
 //       integrity_check and holds one of the counts of addresses; no scratch file is left.
+//   faultdriver checkfolder <folder> <count>
+//       no clean-up: folder holds post.mdb and nothing of ours beside it, and post.mdb passes
+//       integrity_check with count addresses.
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/ScriptedDialogs.h"
@@ -47,6 +51,33 @@ void addRows(Database& db, qint64 from, qint64 count)
                  QStringLiteral("010-%1").arg(10000000 + i), QStringLiteral("%1").arg(100000 + i % 900000),
                  QStringLiteral("某省某市某区某街道%1号院%2号楼").arg(i).arg(i % 37), QStringLiteral("北京")});
     tx.commit();
+}
+
+int checkBook(const QString& path, const QString& counts)
+{
+    auto db = Database::open(path);
+    const QString integrity = db->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+    const qint64 rows = db->scalar(QStringLiteral("SELECT count(*) FROM post")).toLongLong();
+    if (integrity != QLatin1String("ok")) {
+        std::fprintf(stderr, "check: %s: integrity_check says %s\n", qPrintable(path), qPrintable(integrity));
+        return 1;
+    }
+    if (!counts.split(',').contains(QString::number(rows))) {
+        std::fprintf(stderr, "check: %s holds %lld rows, want one of %s\n", qPrintable(path),
+                     static_cast<long long>(rows), qPrintable(counts));
+        return 1;
+    }
+    return 0;
+}
+
+int checkFolder(const QString& folder, const QString& counts)
+{
+    const QStringList left = QDir(folder).entryList({QStringLiteral("post.mdb?*")}, QDir::Files | QDir::Hidden);
+    if (!left.isEmpty()) {
+        std::fprintf(stderr, "checkfolder: leftovers %s\n", qPrintable(left.join(' ')));
+        return 1;
+    }
+    return checkBook(QDir(folder).filePath(QStringLiteral("post.mdb")), counts);
 }
 
 int check(const QString& folder, const QString& file, const QString& counts)
@@ -110,9 +141,14 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "faultdriver: %s\n", qPrintable(error));
             return 1;
         }
+        if (cmd == QLatin1String("checkfolder") && args.size() == 3)
+            return checkFolder(args[1], args[2]);
         AppPaths::setProgramFolder(QFileInfo(args[1]).absoluteFilePath());
         if (cmd == QLatin1String("check") && args.size() == 4)
             return check(args[1], args[2], args[3]);
+        // Straight from the book, so that the kills fall within the copy.
+        if (cmd == QLatin1String("backupto") && args.size() == 3)
+            return DbMaintenance::BackupDatabase(QFileInfo(args[2]).absoluteFilePath()) == DbMaintenance::Result::Done ? 0 : 1;
         if (!DbMaintenance::OpenDatabase())
             return 1;
         if (cmd == QLatin1String("backup"))

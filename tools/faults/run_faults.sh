@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Kills envprint's backup, compaction, restore and Excel import (through faultdriver) with SIGKILL at random
 # moments over a book of 100,000 addresses, then checks that every book opens, passes
-# integrity_check and holds either the old or the new rows.
+# integrity_check and holds either the old or the new rows. A backup into a folder of the
+# user's choice (a USB stick) is killed too; the next backup there must leave nothing of ours
+# but the new post.mdb.
 #   run_faults.sh <faultdriver> [runs]
 set -euo pipefail
 driver=$1
@@ -24,24 +26,26 @@ now_ms() { date +%s%3N; }
 
 # How long each step takes when left alone; the kills fall within that time.
 declare -A took
-for op in backup compact restore import; do
-  rm -rf "$work/t"; cp -r "$work/base" "$work/t"
+for op in backup compact restore import outside; do
+  rm -rf "$work/t" "$work/t-usb"; cp -r "$work/base" "$work/t"
   start=$(now_ms)
   if [ $op = restore ]; then "$driver" restore "$work/t" "$work/source/post.mdb" 2>/dev/null
+  elif [ $op = outside ]; then "$driver" backupto "$work/t" "$work/t-usb" 2>/dev/null
   elif [ $op = import ]; then "$driver" import "$work/t" "$work/source/book.xlsx" 2>/dev/null
   else "$driver" $op "$work/t" 2>/dev/null; fi
   took[$op]=$(( $(now_ms) - start + 1 ))
 done
-echo "unkilled: backup ${took[backup]} ms, compaction ${took[compact]} ms, restore ${took[restore]} ms, import ${took[import]} ms"
+echo "unkilled: backup ${took[backup]} ms, compaction ${took[compact]} ms, restore ${took[restore]} ms, import ${took[import]} ms, outside backup ${took[outside]} ms"
 
 failed=0
-ops=(backup compact restore import)
+ops=(backup compact restore import outside)
 for ((i = 0; i < runs; i++)); do
-  op=${ops[$((i % 4))]}
+  op=${ops[$((i % ${#ops[@]}))]}
   dir="$work/run$i"
   cp -r "$work/base" "$dir"
   delay=$(( RANDOM % (took[$op] + 1) ))
   if [ $op = restore ]; then "$driver" restore "$dir" "$work/source/post.mdb" 2>/dev/null &
+  elif [ $op = outside ]; then "$driver" backupto "$dir" "$dir-usb" 2>/dev/null &
   elif [ $op = import ]; then "$driver" import "$dir" "$work/source/book.xlsx" 2>/dev/null &
   else "$driver" $op "$dir" 2>/dev/null & fi
   pid=$!
@@ -53,10 +57,12 @@ for ((i = 0; i < runs; i++)); do
     compact) ok=$("$driver" check "$dir" post.mdb $rows && echo yes || echo no) ;;
     restore) ok=$("$driver" check "$dir" post.mdb $rows,$((rows + 500)) && echo yes || echo no) ;;
     import) ok=$("$driver" check "$dir" post.mdb $rows,$((rows + 500)) && echo yes || echo no) ;;
+    outside) ok=$("$driver" backupto "$dir" "$dir-usb" 2>/dev/null && "$driver" checkfolder "$dir-usb" $rows \
+                  && "$driver" check "$dir" post.mdb $rows && echo yes || echo no) ;;
   esac
   echo "run $i: $op killed after $delay ms: $ok"
   [ "$ok" = yes ] || failed=$((failed + 1))
-  rm -rf "$dir"
+  rm -rf "$dir" "$dir-usb"
 done
 echo "$failed of $runs runs left a damaged or short book"
 [ $failed -eq 0 ]

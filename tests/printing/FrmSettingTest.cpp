@@ -758,7 +758,7 @@ TEST_F(Setting, AnImportNoEnvelopeCanHoldIsRefusedBeforeAnythingChanges)
         const FieldLayout before = dlg->EditLayout();
         const int messages = folder.dialogs().messageCount();
         folder.dialogs().fileAnswers << folder.file(QStringLiteral("in.snf"));
-        emit dlg->cmdIniIn->Click();
+        ASSERT_TRUE(::click(dlg->cmdIniIn));
         if (*c.said) {
             ASSERT_EQ(folder.dialogs().messageCount(), messages + 1);
             EXPECT_TRUE(folder.dialogs().lastMessage()->text.contains(QString::fromUtf8(c.said)))

@@ -867,8 +867,9 @@ TEST_F(FrmDetailTest, DigitBoxesRefuseBadPastesAndTheBookStaysAsItWas)
     const QString nines(20, QLatin1Char('9'));
     const QStringList pastes = {QStringLiteral("abc"), QStringLiteral("1e9"), QStringLiteral("--3"),
                                 QStringLiteral("12.5.6"), QStringLiteral("-"), QStringLiteral("１２"), nines};
-    w->TxtGoodsnum1->setText(QStringLiteral("2"));
-    w->TDBTxtprice->setText(QStringLiteral("520"));
+    w->showTab(1);
+    ASSERT_TRUE(typeInto(w->TxtGoodsnum1, QStringLiteral("2")));
+    ASSERT_TRUE(typeInto(w->TDBTxtprice, QStringLiteral("520")));
     const struct {
         QLineEdit* box;
         int page;

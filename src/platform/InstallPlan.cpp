@@ -107,13 +107,7 @@ QByteArray digestOf(const QString& path)
     struct stat st {};
     if (!exists(path, &st) || !S_ISREG(st.st_mode))
         return {};
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&f))
-        return {};
-    return hash.result();
+    return fileDigest(path);
 }
 
 void syncPath(const QString& path, bool directory)
@@ -457,6 +451,17 @@ bool clearStaging(const QString& programFolder)
     if (!lock.held() || exists(p.plan))
         return false;
     return clearLocked(p);
+}
+
+QByteArray fileDigest(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&f))
+        return {};
+    return hash.result();
 }
 
 } // namespace InstallPlan

@@ -45,4 +45,7 @@ void setStepHook(std::function<void(const QString&)> hook);
 // A Chinese cause for an errno value.
 QString causeOf(int error);
 
+// The SHA-256 of a file, read as a stream; empty when it cannot be read.
+QByteArray fileDigest(const QString& path);
+
 }

@@ -111,18 +111,6 @@ QString existingAncestor(const QString& path)
     return QFileInfo(p).canonicalFilePath();
 }
 
-// Streams a file through SHA-256; empty when it cannot be read.
-QByteArray fileDigest(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&f))
-        return {};
-    return hash.result();
-}
-
 } // namespace
 
 FrmUpdate::FrmUpdate(QWidget* parent) : QWidget(parent)
@@ -572,7 +560,7 @@ void FrmUpdate::entryFetched()
         entryFailed(e, QStringLiteral("文件大小不符"));
         return;
     }
-    e.digest = fileDigest(staged);
+    e.digest = InstallPlan::fileDigest(staged);
     if (e.digest.isEmpty()) {
         entryFailed(e, QStringLiteral("下载的文件不能读取"));
         return;

@@ -220,6 +220,18 @@ QString Dialogs::chooseFile(QWidget* parent, bool save, FileRequest request)
     return pickFiles(parent, request).value(0);
 }
 
+QString Dialogs::withSuffix(QWidget* parent, const QString& chosen, const QString& suffix, const QString& title)
+{
+    if (chosen.endsWith(suffix, Qt::CaseInsensitive))
+        return chosen;
+    const QString file = chosen + suffix;
+    if (!QFileInfo::exists(file))
+        return file;
+    const int answer = message(parent, QStringLiteral("“%1”已经存在。\n要替换它吗?").arg(QDir::toNativeSeparators(file)),
+                               MsgBox::YesNo | MsgBox::Exclamation | MsgBox::DefaultButton2, title);
+    return answer == MsgBox::Yes ? file : QString();
+}
+
 std::optional<QColor> Dialogs::chooseColor(QWidget* parent, const QColor& initial)
 {
     static std::array<quint32, 16> custom = [] {

@@ -66,6 +66,10 @@ public:
     virtual QStringList pickFiles(QWidget* parent, const FileRequest& request) = 0;
     // An open (save false) or save dialog through pickFiles; "" when cancelled.
     QString chooseFile(QWidget* parent, bool save, FileRequest request);
+    // A name chosen in a save dialog, ended in suffix (".pdf"): a name typed without it gets it,
+    // and a file of that longer name, which the dialog did not ask about, is asked about here
+    // under title. "" when the user answers No (the caller asks for a name again).
+    QString withSuffix(QWidget* parent, const QString& chosen, const QString& suffix, const QString& title);
     // A colour dialog starting at `initial` (0x00BBGGRR) with sixteen custom colours, which keep
     // what the user leaves in them; nullopt when cancelled.
     virtual std::optional<quint32> pickColour(QWidget* parent, quint32 initial,

@@ -228,20 +228,16 @@ QString askPdfFile(QWidget* parent, const QString& jobTitle)
 {
     QString initial = QDir::home().filePath(jobTitle + QStringLiteral(".pdf"));
     for (;;) {
-        QString file = Dialogs::instance().saveFile(parent, AppPrinter::PdfPrinterName(), initial,
-                                                    QStringLiteral("PDF 文件 (*.pdf)|*.pdf"));
-        if (file.isEmpty() || file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        const QString file = Dialogs::instance().saveFile(parent, AppPrinter::PdfPrinterName(), initial,
+                                                          QStringLiteral("PDF 文件 (*.pdf)|*.pdf"));
+        if (file.isEmpty())
             return file;
-        // The dialog asked about the name as typed; the file written is another one.
-        file += QLatin1String(".pdf");
-        if (!QFileInfo::exists(file))
-            return file;
-        const int answer = Dialogs::instance().message(
-            parent, QStringLiteral("“%1”已经存在。\n要替换它吗?").arg(QDir::toNativeSeparators(file)),
-            MsgBox::YesNo | MsgBox::Exclamation | MsgBox::DefaultButton2, AppPrinter::PdfPrinterName());
-        if (answer == MsgBox::Yes)
-            return file;
-        initial = file;
+        // The dialog asked about the name as typed; the file written may be another one.
+        const QString named =
+            Dialogs::instance().withSuffix(parent, file, QStringLiteral(".pdf"), AppPrinter::PdfPrinterName());
+        if (!named.isEmpty())
+            return named;
+        initial = file + QStringLiteral(".pdf");
     }
 }
 } // namespace

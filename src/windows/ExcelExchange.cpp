@@ -156,20 +156,15 @@ QString exportPath(QWidget* parent)
     request.defaultSuffix = QStringLiteral("xlsx");
     request.confirmOverwrite = true;
     for (;;) {
-        QString file = Dialogs::instance().chooseFile(parent, true, request).trimmed();
-        if (file.isEmpty() || file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        const QString file = Dialogs::instance().chooseFile(parent, true, request).trimmed();
+        if (file.isEmpty())
             return file;
         // The file is a workbook of .xlsx whatever suffix was typed ("地址.xls" becomes
-        // "地址.xls.xlsx"); a file of that name is asked about.
-        file += QStringLiteral(".xlsx");
-        if (!QFileInfo::exists(file))
-            return file;
-        const int answer = Dialogs::instance().message(
-            parent, QStringLiteral("“%1”已经存在。\n要替换它吗?").arg(QDir::toNativeSeparators(file)),
-            MsgBox::YesNo | MsgBox::Exclamation | MsgBox::DefaultButton2, ExportTitle);
-        if (answer == MsgBox::Yes)
-            return file;
-        request.fileName = file;
+        // "地址.xls.xlsx").
+        const QString named = Dialogs::instance().withSuffix(parent, file, QStringLiteral(".xlsx"), ExportTitle);
+        if (!named.isEmpty())
+            return named;
+        request.fileName = file + QStringLiteral(".xlsx");
     }
 }
 } // namespace

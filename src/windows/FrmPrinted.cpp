@@ -65,23 +65,19 @@ FlatButton* makeButton(QWidget* parent, const char* name, const QString& caption
 // "" when the user cancels.
 QString askWorkbook(QWidget* parent)
 {
+    const QString title = QStringLiteral("导出打印记录到Excel...");
     QString initial = QDir::homePath();
     for (;;) {
-        QString file = Dialogs::instance()
-                           .saveFile(parent, QStringLiteral("导出打印记录到Excel..."), initial,
-                                     QStringLiteral("Microsoft Office Excel (*.xlsx)|*.xlsx|All Files (*.*)|*.*"))
-                           .trimmed();
-        if (file.isEmpty() || file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        const QString file = Dialogs::instance()
+                                 .saveFile(parent, title, initial,
+                                           QStringLiteral("Microsoft Office Excel (*.xlsx)|*.xlsx|All Files (*.*)|*.*"))
+                                 .trimmed();
+        if (file.isEmpty())
             return file;
-        file += QLatin1String(".xlsx");
-        if (!QFileInfo::exists(file))
-            return file;
-        const int answer = Dialogs::instance().message(
-            parent, QStringLiteral("“%1”已经存在。\n要替换它吗?").arg(QDir::toNativeSeparators(file)),
-            MsgBox::YesNo | MsgBox::Exclamation | MsgBox::DefaultButton2, QStringLiteral("导出打印记录到Excel..."));
-        if (answer == MsgBox::Yes)
-            return file;
-        initial = file;
+        const QString named = Dialogs::instance().withSuffix(parent, file, QStringLiteral(".xlsx"), title);
+        if (!named.isEmpty())
+            return named;
+        initial = file + QStringLiteral(".xlsx");
     }
 }
 } // namespace

@@ -208,6 +208,28 @@ bool WorkbookWriter::writeString(int index, int row, int column, const QString& 
     return err == LXW_NO_ERROR || fail(err);
 }
 
+bool WorkbookWriter::writeTable(int sheet, const QStringList& headers, const QList<QStringList>& rows,
+                                int maxColumns, QList<int>* cutRows, const std::function<void(int)>& progress)
+{
+    for (int c = 0; c < headers.size(); ++c)
+        writeString(sheet, 0, c, headers.at(c));
+    for (int r = 0; r < rows.size() && !failed(); ++r) {
+        const QStringList& row = rows.at(r);
+        const int columns = maxColumns < 0 ? static_cast<int>(row.size()) : std::min<int>(row.size(), maxColumns);
+        bool rowCut = false;
+        for (int c = 0; c < columns; ++c) {
+            const QString text = fitted(row.at(c));
+            rowCut = rowCut || text.size() != row.at(c).size();
+            writeString(sheet, r + 1, c, text);
+        }
+        if (rowCut && cutRows)
+            *cutRows << r;
+        if (progress)
+            progress(r + 1);
+    }
+    return !failed();
+}
+
 bool WorkbookWriter::close()
 {
     if (m_closed)

@@ -1,6 +1,9 @@
 #pragma once
+#include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +30,12 @@ public:
     // the format's own "_xHHHH_" escapes is written so that it reads back as given. A text that
     // fitted() would cut fails.
     bool writeString(int sheet, int row, int column, const QString& value);
+
+    // headers in row 0, then rows from row 1, each cell cut by fitted() and at most maxColumns
+    // cells a row (all of them when maxColumns < 0). The indexes (from 0) of the rows that had a
+    // cell cut go to *cutRows; progress(n) after the n-th row. Stops at the first failure.
+    bool writeTable(int sheet, const QStringList& headers, const QList<QStringList>& rows, int maxColumns,
+                    QList<int>* cutRows, const std::function<void(int)>& progress = {});
 
     // The most characters a cell holds.
     static constexpr int MaxText = 32767;

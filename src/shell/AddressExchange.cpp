@@ -47,25 +47,13 @@ bool AddressExchange::writeWorkbook(const QString& path, const QList<QStringList
     WorkbookWriter book(path);
     const int sheet = book.addSheet();
     book.setColumns(sheet, AddrColumn, AddrColumn, 30, true);
-    const QStringList head = headers();
-    for (int c = 0; c < head.size(); ++c)
-        book.writeString(sheet, 0, c, head.at(c));
-    QStringList shortened;
-    for (int r = 0; r < rows.size() && !book.failed(); ++r) {
-        const QStringList& row = rows.at(r);
-        bool rowCut = false;
-        for (int c = 0; c < row.size() && c < ColumnCount; ++c) {
-            const QString text = WorkbookWriter::fitted(row.at(c));
-            rowCut = rowCut || text.size() != row.at(c).size();
-            book.writeString(sheet, r + 1, c, text);
-        }
-        if (rowCut)
-            shortened << rowName(row.value(0), row.value(1), r + 2);
-        if (progress)
-            progress(r + 1);
+    QList<int> cutRows;
+    book.writeTable(sheet, headers(), rows, ColumnCount, &cutRows, progress);
+    if (cut) {
+        cut->clear();
+        for (int r : cutRows)
+            *cut << rowName(rows.at(r).value(0), rows.at(r).value(1), r + 2);
     }
-    if (cut)
-        *cut = shortened;
     if (book.close())
         return true;
     if (error)

@@ -124,23 +124,13 @@ bool PrintedHistory::writeWorkbook(const QString& path, const QList<QStringList>
     WorkbookWriter book(path);
     const int sheet = book.addSheet();
     book.setColumns(sheet, ExportCodeColumn, ExportCodeColumn, 8.43, true);
-    const QStringList headers = exportHeaders();
-    for (int c = 0; c < headers.size(); ++c)
-        book.writeString(sheet, 0, c, headers.at(c));
-    QStringList shortened;
-    for (int r = 0; r < rows.size() && !book.failed(); ++r) {
-        const QStringList& row = rows.at(r);
-        bool rowCut = false;
-        for (int c = 0; c < row.size(); ++c) {
-            const QString text = WorkbookWriter::fitted(row.at(c));
-            rowCut = rowCut || text.size() != row.at(c).size();
-            book.writeString(sheet, r + 1, c, text);
-        }
-        if (rowCut) // company and name are the third and fourth columns
-            shortened << AddressExchange::rowName(row.value(2), row.value(3), r + 2);
+    QList<int> cutRows;
+    book.writeTable(sheet, exportHeaders(), rows, -1, &cutRows);
+    if (cut) {
+        cut->clear();
+        for (int r : cutRows) // company and name are the third and fourth columns
+            *cut << AddressExchange::rowName(rows.at(r).value(2), rows.at(r).value(3), r + 2);
     }
-    if (cut)
-        *cut = shortened;
     if (book.close())
         return true;
     if (error)

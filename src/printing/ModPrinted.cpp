@@ -7,7 +7,6 @@
 #include "shell/modFunction.h"
 
 #include "platform/Dialogs.h"
-#include "platform/RuntimeError.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -87,9 +86,6 @@ bool ModPrinted::SavePrinted(QWidget* parent)
     }
     try {
         PrintedHistory::append(*m.DbConn, rows, ems);
-    } catch (const RuntimeError& e) {
-        report(parent, ErrorText::describe(e, QStringLiteral("History")));
-        return false;
     } catch (const std::exception& e) {
         report(parent, ErrorText::describe(e, QStringLiteral("History")));
         return false;

@@ -238,6 +238,11 @@ bool ExcelExchange::excelInput(QWidget* parent, QProgressBar* bar, const std::fu
     int count = 0;
     qint64 existing = 0;
     QString failure;
+    const auto notImported = [&] {
+        tell(parent, QStringLiteral("地址没有导入，地址簿没有改变。\n%1").arg(failure), QStringLiteral("提示"),
+             MsgBox::Critical);
+        return false;
+    };
     {
         WaitCursor wait;
         Progress progress(bar, 0);
@@ -262,11 +267,8 @@ bool ExcelExchange::excelInput(QWidget* parent, QProgressBar* bar, const std::fu
             failure = describe(e);
         }
     }
-    if (!failure.isEmpty()) {
-        tell(parent, QStringLiteral("地址没有导入，地址簿没有改变。\n%1").arg(failure), QStringLiteral("提示"),
-             MsgBox::Critical);
-        return false;
-    }
+    if (!failure.isEmpty())
+        return notImported();
 
     bool replace = false;
     if (existing > 0) {
@@ -290,11 +292,8 @@ bool ExcelExchange::excelInput(QWidget* parent, QProgressBar* bar, const std::fu
             failure = describe(e);
         }
     }
-    if (!failure.isEmpty()) {
-        tell(parent, QStringLiteral("地址没有导入，地址簿没有改变。\n%1").arg(failure), QStringLiteral("提示"),
-             MsgBox::Critical);
-        return false;
-    }
+    if (!failure.isEmpty())
+        return notImported();
     if (rebuildList)
         rebuildList();
     tell(parent, QStringLiteral("数据已经全部导入"), QStringLiteral("完成"));

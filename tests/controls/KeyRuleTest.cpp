@@ -116,7 +116,7 @@ TEST(KeyRule, PastedAndDroppedTextKeepsToTheRuleOfTypedKeys)
             SCOPED_TRACE(std::string(name(way)) + ": " + c.what);
             QLineEdit box;
             c.rule(&box);
-            box.setText(c.before);
+            box.setText(c.before); // what the box held before: put there by the program
             box.show();
             box.activateWindow();
             box.setFocus();
@@ -184,7 +184,7 @@ namespace {
 TEST(KeyRule, TheDatePickersBoxRefusesPastedLetters)
 {
     Calendar picker;
-    picker.setText(QStringLiteral("2026/12/13"));
+    picker.setText(QStringLiteral("2026/12/13")); // the host's date, through the Text property
     picker.show();
     auto* box = picker.findChild<QLineEdit*>(QStringLiteral("TxtDate"));
     ASSERT_TRUE(box);

@@ -81,7 +81,7 @@ TEST(UserInput, TypingKeepsTheBoxRules)
 {
     Window w;
     w.host.show();
-    w.box->setText(QStringLiteral("old"));
+    w.box->setText(QStringLiteral("old")); // a text the program put there, for typing to replace
     w.box->setMaxLength(6);
     QSignalSpy edited(w.box, &QLineEdit::textEdited);
     struct Case {

@@ -48,6 +48,17 @@ QMultiMap<QString, QList<double>> words(const QString& pdf)
     return out;
 }
 
+// The queue writes its file once the job is done: true when it did within a minute.
+bool waitForQueue(const QString& output)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 60000
+           && !(QFileInfo(output).size() > 0 && runProgram(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed().isEmpty()))
+        QThread::msleep(200);
+    return QFileInfo(output).size() > 0;
+}
+
 TEST(CupsQueue, JobsLandUprightOneEnvelopeASheet)
 {
     const QString queue = qEnvironmentVariable("ENVPRINT_CUPS_QUEUE");
@@ -93,13 +104,7 @@ TEST(CupsQueue, JobsLandUprightOneEnvelopeASheet)
         ASSERT_TRUE(ModPreviewPrint::PrintEnvelopes());
         EXPECT_EQ(folder.dialogs().messageCount(), 0) << qPrintable(folder.dialogs().messages().join('\n'));
 
-        // The queue writes its file once the job is done.
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 60000
-               && !(QFileInfo(output).size() > 0 && runProgram(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed().isEmpty()))
-            QThread::msleep(200);
-        ASSERT_GT(QFileInfo(output).size(), 0) << "the queue wrote nothing";
+        ASSERT_TRUE(waitForQueue(output)) << "the queue wrote nothing";
 
         const QString info = runProgram(QStringLiteral("pdfinfo"), {output});
         EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << qPrintable(info);
@@ -166,12 +171,7 @@ TEST(CupsQueue, TablesStayInsideThePrintableArea)
     QFile::remove(output);
     ASSERT_TRUE(modListPrint::PrintListView(table, QStringLiteral("地址打印")));
     EXPECT_EQ(folder.dialogs().messageCount(), 0) << qPrintable(folder.dialogs().messages().join('\n'));
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 60000
-           && !(QFileInfo(output).size() > 0 && runProgram(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed().isEmpty()))
-        QThread::msleep(200);
-    ASSERT_GT(QFileInfo(output).size(), 0) << "the queue wrote nothing";
+    ASSERT_TRUE(waitForQueue(output)) << "the queue wrote nothing";
 
     const QString info = runProgram(QStringLiteral("pdfinfo"), {output});
     static const QRegularExpression size(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"));

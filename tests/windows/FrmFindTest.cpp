@@ -241,11 +241,18 @@ void pasteInto(QLineEdit* box, const QString& text)
     QTest::keySequence(box, QKeySequence::Paste);
 }
 
-void clickOk(FrmFind& f)
+// The search window over the main window, shown, with the user's texts pasted into its boxes;
+// null when it could not be shown.
+std::unique_ptr<FrmFind> openWithPasted(QWidget* main, const UserSearch& c)
 {
-    ASSERT_TRUE(f.ctBtnOK->isVisible());
-    ASSERT_TRUE(f.ctBtnOK->isEnabled());
-    QTest::mouseClick(f.ctBtnOK, Qt::LeftButton);
+    auto f = std::make_unique<FrmFind>(main);
+    f->setRefillList(ModMain::get().OnDbRestart);
+    f->show();
+    if (!QTest::qWaitForWindowExposed(f.get()))
+        return nullptr;
+    pasteInto(f->TxtName, c.name);
+    pasteInto(f->TxtCompany, c.unit);
+    return f;
 }
 
 TEST_F(FrmFindTest, ANulOrATextLongerThanAnyStoredOneIsRefusedAndTheListKept)
@@ -265,14 +272,11 @@ TEST_F(FrmFindTest, ANulOrATextLongerThanAnyStoredOneIsRefusedAndTheListKept)
     for (const UserSearch& c : refused) {
         SCOPED_TRACE(c.what);
         folder.dialogs().shown.clear();
-        FrmFind f(w.get());
-        f.setRefillList(ModMain::get().OnDbRestart);
-        f.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-        pasteInto(f.TxtName, c.name);
-        pasteInto(f.TxtCompany, c.unit);
+        const std::unique_ptr<FrmFind> shown = openWithPasted(w.get(), c);
+        ASSERT_TRUE(shown);
+        FrmFind& f = *shown;
         ASSERT_EQ(f.TxtName->text(), c.name); // the box took it whole
-        clickOk(f);
+        ASSERT_TRUE(click(f.ctBtnOK));
         EXPECT_TRUE(f.isVisible());
         ASSERT_EQ(folder.dialogs().messageCount(), 1);
         const QString text = folder.dialogs().lastMessage()->text;
@@ -289,16 +293,11 @@ TEST_F(FrmFindTest, ANulOrATextLongerThanAnyStoredOneIsRefusedAndTheListKept)
     for (const UserSearch& c : searched) {
         SCOPED_TRACE(c.what);
         folder.dialogs().shown.clear();
-        FrmFind f(w.get());
-        f.setRefillList(ModMain::get().OnDbRestart);
-        f.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-        pasteInto(f.TxtName, c.name);
-        pasteInto(f.TxtCompany, c.unit);
-        if (!c.byUnit)
-            QTest::mouseClick(f.ChkCompany, Qt::LeftButton, {}, QPoint(5, f.ChkCompany->height() / 2));
-        ASSERT_EQ(f.ChkCompany->isChecked(), c.byUnit);
-        clickOk(f);
+        const std::unique_ptr<FrmFind> shown = openWithPasted(w.get(), c);
+        ASSERT_TRUE(shown);
+        FrmFind& f = *shown;
+        ASSERT_TRUE(tick(f.ChkCompany, c.byUnit));
+        ASSERT_TRUE(click(f.ctBtnOK));
         EXPECT_FALSE(f.isVisible());
         EXPECT_EQ(folder.dialogs().messageCount(), 0);
         EXPECT_EQ(listed(), names({"赵六_A"}));
@@ -316,7 +315,7 @@ TEST_F(FrmFindTest, ATextTooLongForLikeIsToldInChinese)
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     pasteInto(f.TxtCompany, QString(20000, QChar(u'长')));
-    clickOk(f);
+    ASSERT_TRUE(click(f.ctBtnOK));
     EXPECT_TRUE(f.isVisible());
     ASSERT_EQ(folder.dialogs().messageCount(), 1);
     const auto* m = folder.dialogs().lastMessage();

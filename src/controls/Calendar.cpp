@@ -7,7 +7,6 @@
 #include "platform/RuntimeError.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
@@ -66,8 +65,8 @@ Calendar::Calendar(QWidget* parent, const Ambient& ambient)
     m_text->setFont(designFont());
     // Only keys reach the box; no input method composes other characters into it.
     m_text->setAttribute(Qt::WA_InputMethodEnabled, false);
-    m_text->installEventFilter(this);
-    // Pasted and dropped text keeps to the characters of typed keys.
+    // Typed keys: digits pass, the full stop, colon, slash and backslash become "/", other
+    // characters are refused; pasted and dropped text keeps to the same characters.
     KeyRule::dates(m_text);
     m_storedText = QString();
     connect(m_text, &QLineEdit::textChanged, this, [this] { changed("Text"); });
@@ -213,26 +212,8 @@ void Calendar::setDateFormat(const QVariant& format)
 
 // --- typing, leaving the box, the pop-up ------------------------------------------------------
 
-bool Calendar::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == m_text && e->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(e);
-        const QString t = key->text();
-        // Navigation, Delete, Backspace and shortcuts pass; so do control characters.
-        if (t.isEmpty() || t.at(0).unicode() < 0x20 || t.at(0).unicode() == 0x7F
-            || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-            return false;
-        if (t.size() == 1 && t.at(0) >= QLatin1Char('0') && t.at(0) <= QLatin1Char('9'))
-            return false;
-        if (t == QLatin1String(".") || t == QLatin1String(":") || t == QLatin1String("/")
-            || t == QLatin1String("\\"))
-            m_text->insert(QStringLiteral("/"));
-        return true;
-    }
-    // A mistyped date stays in the box when it is left, so its host can report it and the
-    // user correct it; only the drop button clears it (validate).
-    return QWidget::eventFilter(watched, e);
-}
+// A mistyped date stays in the box when it is left, so its host can report it and the user
+// correct it; only the drop button clears it (validate).
 
 void Calendar::validate()
 {

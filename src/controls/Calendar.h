@@ -79,7 +79,6 @@ signals:
     void propertyChanged(const QString& name);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:

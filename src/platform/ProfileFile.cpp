@@ -92,6 +92,15 @@ bool badName(const QString& name)
         || name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n'));
 }
 
+// A value as read: without surrounding blanks and one pair of surrounding quotes.
+QByteArray unquoted(const QByteArray& raw)
+{
+    const QByteArray v = raw.trimmed();
+    if (v.size() >= 2 && ((v.startsWith('"') && v.endsWith('"')) || (v.startsWith('\'') && v.endsWith('\''))))
+        return v.mid(1, v.size() - 2);
+    return v;
+}
+
 // Sets one key in the lines as a write of that key alone would.
 void put(Lines& file, const QString& section, const QString& key, const QString& value)
 {
@@ -137,10 +146,7 @@ QString ProfileFile::getString(const QString& section, const QString& key, const
             QString k;
             QByteArray v;
             if (keyOf(file.lines[i], &k, &v) && sameName(k, key)) {
-                found = v.trimmed();
-                if (found.size() >= 2 && ((found.startsWith('"') && found.endsWith('"'))
-                                          || (found.startsWith('\'') && found.endsWith('\''))))
-                    found = found.mid(1, found.size() - 2);
+                found = unquoted(v);
                 have = true;
                 break;
             }
@@ -180,9 +186,7 @@ std::optional<QStringList> ProfileFile::getStrings(const QString& section, const
         const auto it = values.constFind(key.toCaseFolded());
         if (found)
             found->append(it != values.constEnd());
-        QByteArray v = it != values.constEnd() ? it->trimmed() : QByteArray();
-        if (v.size() >= 2 && ((v.startsWith('"') && v.endsWith('"')) || (v.startsWith('\'') && v.endsWith('\''))))
-            v = v.mid(1, v.size() - 2);
+        const QByteArray v = it != values.constEnd() ? unquoted(*it) : QByteArray();
         out << AnsiCodec::toUnicode(AnsiCodec::truncate(v, std::max(0, bufferBytes - 1)));
     }
     return out;

@@ -1,5 +1,6 @@
 #include "InstallPlan.h"
 
+#include "DiskFile.h"
 #include "ProfileFile.h"
 #include "SafeFile.h"
 
@@ -110,18 +111,9 @@ QByteArray digestOf(const QString& path)
     return fileDigest(path);
 }
 
-void syncPath(const QString& path, bool directory)
-{
-    const int fd = ::open(enc(path).constData(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 void syncDirOf(const QString& path)
 {
-    syncPath(QFileInfo(path).absolutePath(), true);
+    DiskFile::syncFolder(QFileInfo(path).absolutePath());
 }
 
 // The mode a new file gets: the replaced file's, else executable for a program or script.
@@ -146,7 +138,7 @@ bool writePlan(const Paths& p, const QList<Planned>& items, const QString& versi
     text += "end\n";
     if (!SafeFile::writeAll(p.plan, text))
         return false;
-    syncPath(p.staging, true);
+    DiskFile::syncFolder(p.staging);
     return true;
 }
 
@@ -186,7 +178,7 @@ bool removePlan(const Paths& p)
 {
     if (::unlink(enc(p.plan).constData()) != 0 && errno != ENOENT)
         return false;
-    syncPath(p.staging, true);
+    DiskFile::syncFolder(p.staging);
     return true;
 }
 
@@ -379,7 +371,7 @@ Result install(const QString& programFolder, const QList<Item>& items, const QSt
         const QString staged = p.staged(i.name);
         if (digestOf(staged) != i.sha256)
             return abandon(i.name, QStringLiteral("下载的文件已损坏"));
-        syncPath(staged, false);
+        DiskFile::sync(staged);
         const QString target = p.target(i.name);
         struct stat st {};
         if (exists(target, &st)) {
@@ -392,7 +384,7 @@ Result install(const QString& programFolder, const QList<Item>& items, const QSt
                 const int error = errno;
                 if (!S_ISREG(st.st_mode) || !QFile::copy(target, kept))
                     return abandon(i.name, causeOf(error));
-                syncPath(kept, false);
+                DiskFile::sync(kept);
             }
             syncDirOf(kept);
             i.hadOld = true;

@@ -3,8 +3,8 @@
 #include "AddressRecordset.h"
 #include "Database.h"
 
-#include "platform/SheetReader.h"
-#include "platform/WorkbookWriter.h"
+#include "workbook/SheetReader.h"
+#include "workbook/WorkbookWriter.h"
 
 #include <algorithm>
 

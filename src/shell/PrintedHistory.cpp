@@ -4,7 +4,7 @@
 
 #include "Database.h"
 
-#include "platform/WorkbookWriter.h"
+#include "workbook/WorkbookWriter.h"
 
 #include <QDate>
 #include <QStringList>

@@ -2,8 +2,8 @@
 
 #include "platform/Dialogs.h"
 #include "platform/RuntimeError.h"
-#include "platform/SheetReader.h"
-#include "platform/WorkbookWriter.h"
+#include "workbook/SheetReader.h"
+#include "workbook/WorkbookWriter.h"
 #include "shell/AddressExchange.h"
 #include "shell/AddressRecordset.h"
 #include "shell/AddressStore.h"

@@ -9,7 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/GuardedCall.h"
 #include "platform/RuntimeError.h"
-#include "platform/WorkbookWriter.h"
+#include "workbook/WorkbookWriter.h"
 #include "printing/AppPrinter.h"
 #include "printing/modListPrint.h"
 #include "shell/AddressExchange.h"

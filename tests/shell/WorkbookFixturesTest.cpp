@@ -3,7 +3,7 @@
 #include "shell/AddressExchange.h"
 #include "shell/clsINI.h"
 
-#include "platform/SheetReader.h"
+#include "workbook/SheetReader.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -8,7 +8,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/ScriptedDialogs.h"
-#include "platform/SheetReader.h"
+#include "workbook/SheetReader.h"
 #include "shell/AddressRecordset.h"
 #include "shell/Database.h"
 #include "shell/ModMain.h"

@@ -20,7 +20,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/RuntimeError.h"
-#include "platform/SheetReader.h"
+#include "workbook/SheetReader.h"
 #include "shell/AddressExchange.h"
 #include "shell/AddressRecordset.h"
 #include "shell/Database.h"

@@ -2,8 +2,8 @@
 
 #include "FullDisk.h"
 #include "XlsxReader.h"
-#include "platform/SheetReader.h"
-#include "platform/WorkbookWriter.h"
+#include "workbook/SheetReader.h"
+#include "workbook/WorkbookWriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "WorkbookWriter.h"
 
-#include "DiskFile.h"
+#include "platform/DiskFile.h"
 
 #include <QDir>
 #include <QFile>

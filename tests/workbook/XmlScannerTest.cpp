@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/XmlScanner.h"
+#include "workbook/XmlScanner.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "TestWorkbook.h"
 #include "ZipBuilder.h"
 
-#include "platform/SheetReader.h"
+#include "workbook/SheetReader.h"
 
 #include <QElapsedTimer>
 #include <QFile>

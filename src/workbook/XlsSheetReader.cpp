@@ -1,6 +1,6 @@
 #include "XlsSheetReader.h"
 
-#include "AnsiCodec.h"
+#include "platform/AnsiCodec.h"
 #include "CompoundFile.h"
 #include "SheetReader.h"
 

@@ -7,32 +7,20 @@ QString AddressSearch::containsPattern(const QString& text)
     return QLatin1Char('%') + Database::likeEscape(text) + QLatin1Char('%');
 }
 
-QString AddressSearch::refusal(Database& db, bool* inName) const
+QString AddressSearch::refusal(bool* inName) const
 {
     struct Field {
         bool used;
         const QString& text;
-        const char* column;
         const char* caption;
     };
-    const Field fields[] = {{byName, name, "post_name", "姓名"}, {byUnit, unit, "post_unit", "单位"}};
+    const Field fields[] = {{byName, name, "姓名"}, {byUnit, unit, "单位"}};
     for (const Field& f : fields) {
-        if (!f.used || f.text.isEmpty())
+        if (!f.used || !f.text.contains(QChar(0)))
             continue;
-        const QString caption = QString::fromUtf8(f.caption);
         if (inName)
             *inName = &f == &fields[0];
-        if (f.text.contains(QChar(0)))
-            return QStringLiteral("查找的%1中含有无效的空字符（NUL），请删除后再查找。").arg(caption);
-        // SQLite counts characters, not UTF-16 units.
-        const qsizetype length = f.text.toUcs4().size();
-        const QVariant longest =
-            db.scalar(QStringLiteral("SELECT max(length(%1)) FROM post").arg(QLatin1String(f.column)));
-        if (!longest.isNull() && length > longest.toLongLong())
-            return QStringLiteral("查找的%1太长：地址簿中最长的%1只有 %2 个字，没有记录能含有这 %3 个字。")
-                .arg(caption)
-                .arg(longest.toLongLong())
-                .arg(length);
+        return QStringLiteral("查找的%1中含有无效的空字符（NUL），请删除后再查找。").arg(QString::fromUtf8(f.caption));
     }
     return QString();
 }

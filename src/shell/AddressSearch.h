@@ -26,10 +26,9 @@ struct AddressSearch {
     Condition condition() const;
 
     // Why the search cannot be made, in Chinese; "" when it can: a text with a NUL character
-    // (LIKE would stop at it and match what does not hold it), or one longer than the longest
-    // value of its field in the book (no row can hold it). Throws RuntimeError when the book
-    // cannot be read. inName tells whether the name text is the refused one.
-    QString refusal(Database& db, bool* inName = nullptr) const;
+    // (LIKE would stop at it and match what does not hold it). inName tells whether the name
+    // text is the refused one.
+    QString refusal(bool* inName = nullptr) const;
 
     // "%" + the text escaped for ESCAPE '\' + "%": the values that contain the text.
     static QString containsPattern(const QString& text);

@@ -81,7 +81,7 @@ bool FrmFind::FindRecords()
         if (!mm.PostRs || !mm.DbConn || !mm.DbConn->isOpen())
             throw RuntimeError(3704, QStringLiteral("FrmFind"), QStringLiteral("数据库没有打开。"));
         bool inName = false;
-        const QString refused = search.refusal(*mm.DbConn, &inName);
+        const QString refused = search.refusal(&inName);
         if (!refused.isEmpty()) {
             Dialogs::instance().message(this, refused, MsgBox::OKOnly | MsgBox::Exclamation, QStringLiteral("查找"));
             QLineEdit* box = inName ? TxtName : TxtCompany;

@@ -255,7 +255,7 @@ std::unique_ptr<FrmFind> openWithPasted(QWidget* main, const UserSearch& c)
     return f;
 }
 
-TEST_F(FrmFindTest, ANulOrATextLongerThanAnyStoredOneIsRefusedAndTheListKept)
+TEST_F(FrmFindTest, ANulIsRefusedAndTheListKept)
 {
     search(true, QStringLiteral("张"), true, QString());
     ASSERT_EQ(listed(), names({"张三"}));
@@ -264,10 +264,6 @@ TEST_F(FrmFindTest, ANulOrATextLongerThanAnyStoredOneIsRefusedAndTheListKept)
         // LIKE stops at a NUL: "张" would find 张三.
         {"NUL after a name", QStringLiteral("张") + nul + QStringLiteral("x"), QString()},
         {"NUL alone in the unit box", QString(), nul},
-        // The longest stored name is 赵六_A (4), the longest company O'Neil 商行 (9).
-        {"name one longer than the longest", QStringLiteral("赵六_AB"), QString()},
-        {"company one longer than the longest", QString(), QStringLiteral("O'Neil 商行行")},
-        {"a pasted page of text", QString(20000, QChar(u'字')), QString()},
     };
     for (const UserSearch& c : refused) {
         SCOPED_TRACE(c.what);
@@ -284,45 +280,55 @@ TEST_F(FrmFindTest, ANulOrATextLongerThanAnyStoredOneIsRefusedAndTheListKept)
         EXPECT_EQ(f.focusWidget(), c.name.isEmpty() ? f.TxtCompany : f.TxtName);
         EXPECT_EQ(listed(), names({"张三"}));
     }
+}
 
-    // The longest stored texts themselves are searched; an unticked box is not looked at.
-    const UserSearch searched[] = {
-        {"as long as the longest name", QStringLiteral("赵六_A"), QString(), true},
-        {"long text in an unticked unit box", QStringLiteral("赵六"), QString(50, QChar(u'长')), false},
+TEST_F(FrmFindTest, ATextLongerThanAnyStoredOneFindsNothingWithoutAMessage)
+{
+    const struct {
+        UserSearch search;
+        QStringList shown;
+    } cases[] = {
+        // The longest stored name is 赵六_A (4), the longest company O'Neil 商行 (9).
+        {{"as long as the longest name", QStringLiteral("赵六_A"), QString()}, names({"赵六_A"})},
+        {{"name one longer than the longest", QStringLiteral("赵六_AB"), QString()}, {}},
+        {{"company one longer than the longest", QString(), QStringLiteral("O'Neil 商行行")}, {}},
+        {{"long text in an unticked unit box", QStringLiteral("赵六"), QString(50, QChar(u'长')), false},
+         names({"赵六_A"})},
     };
-    for (const UserSearch& c : searched) {
-        SCOPED_TRACE(c.what);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search.what);
+        search(true, QStringLiteral("张"), true, QString());
         folder.dialogs().shown.clear();
-        const std::unique_ptr<FrmFind> shown = openWithPasted(w.get(), c);
+        const std::unique_ptr<FrmFind> shown = openWithPasted(w.get(), c.search);
         ASSERT_TRUE(shown);
         FrmFind& f = *shown;
-        ASSERT_TRUE(tick(f.ChkCompany, c.byUnit));
+        ASSERT_TRUE(tick(f.ChkCompany, c.search.byUnit));
         ASSERT_TRUE(click(f.ctBtnOK));
         EXPECT_FALSE(f.isVisible());
         EXPECT_EQ(folder.dialogs().messageCount(), 0);
-        EXPECT_EQ(listed(), names({"赵六_A"}));
+        EXPECT_EQ(listed(), c.shown);
     }
 }
 
 TEST_F(FrmFindTest, ATextTooLongForLikeIsToldInChinese)
 {
-    // A stored address of 40,000 characters lets a search of 20,000 through the length check;
-    // SQLite's LIKE then refuses a pattern that long.
-    ModMain::get().DbConn->exec(QStringLiteral("INSERT INTO post (post_unit, post_name) VALUES (?, ?)"),
-                                {QString(40000, QChar(u'长')), QStringLiteral("周九")});
-    FrmFind f(w.get());
-    f.setRefillList(ModMain::get().OnDbRestart);
-    f.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-    pasteInto(f.TxtCompany, QString(20000, QChar(u'长')));
-    ASSERT_TRUE(click(f.ctBtnOK));
-    EXPECT_TRUE(f.isVisible());
-    ASSERT_EQ(folder.dialogs().messageCount(), 1);
-    const auto* m = folder.dialogs().lastMessage();
-    EXPECT_EQ(m->text, QStringLiteral("查找记录没有成功。\n\n") + ErrorText::sentence(ErrorText::Cause::PatternTooLong));
-    EXPECT_FALSE(m->text.contains(QStringLiteral("LIKE")));
-    EXPECT_EQ(m->icon(), MsgBox::Exclamation);
-    EXPECT_EQ(listed(), kWholeBook);
+    // SQLite's LIKE refuses a pattern of a pasted page of text.
+    const QString page(20000, QChar(u'长'));
+    for (const UserSearch& c : {UserSearch {"name", page, QString()}, UserSearch {"company", QString(), page}}) {
+        SCOPED_TRACE(c.what);
+        folder.dialogs().shown.clear();
+        const std::unique_ptr<FrmFind> shown = openWithPasted(w.get(), c);
+        ASSERT_TRUE(shown);
+        FrmFind& f = *shown;
+        ASSERT_TRUE(click(f.ctBtnOK));
+        EXPECT_TRUE(f.isVisible());
+        ASSERT_EQ(folder.dialogs().messageCount(), 1);
+        const auto* m = folder.dialogs().lastMessage();
+        EXPECT_EQ(m->text, QStringLiteral("查找记录没有成功。\n\n") + ErrorText::sentence(ErrorText::Cause::PatternTooLong));
+        EXPECT_FALSE(m->text.contains(QStringLiteral("LIKE")));
+        EXPECT_EQ(m->icon(), MsgBox::Exclamation);
+        EXPECT_EQ(listed(), kWholeBook);
+    }
 }
 
 } // namespace

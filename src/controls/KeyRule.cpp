@@ -44,6 +44,12 @@ KeyRule::KeyRule(QLineEdit* box, Check check)
     box->installEventFilter(this);
 }
 
+KeyRule* KeyRule::beepAtTypedKeys()
+{
+    m_beepAtKeys = true;
+    return this;
+}
+
 void KeyRule::setBeeper(std::function<void()> b)
 {
     beeper() = std::move(b);
@@ -230,7 +236,8 @@ bool KeyRule::eventFilter(QObject* watched, QEvent* event)
             return false; // Backspace, arrows, shortcuts edit as usual
         const auto taken = accepts(typed, Source::Typed);
         if (!taken) {
-            refuse();
+            if (m_beepAtKeys)
+                refuse();
             return true;
         }
         if (*taken == typed)
@@ -252,7 +259,7 @@ bool KeyRule::eventFilter(QObject* watched, QEvent* event)
             else
                 dropped = true;
         }
-        if (dropped)
+        if (dropped && m_beepAtKeys)
             refuse();
         if (!taken.isEmpty())
             m_box->insert(taken);

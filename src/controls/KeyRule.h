@@ -11,8 +11,9 @@ class QPoint;
 
 // The rule of a text box that takes only some characters, for every way text gets in: typed keys,
 // input-method text, paste (the paste keys, the context menu, the middle button) and drop. A typed
-// character that breaks the rule is dropped; a pasted or dropped text that breaks it is refused
-// whole. Either way the box beeps and nothing changes. Texts the program sets are not checked.
+// character that breaks the rule is dropped silently (a box may ask for a beep instead); a pasted
+// or dropped text that breaks it is refused whole with a beep. Either way nothing changes. Texts
+// the program sets are not checked.
 class KeyRule : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +38,8 @@ public:
 
     // What the box would take of `inserted` at its cursor (over its selection).
     std::optional<QString> accepts(const QString& inserted, Source source) const;
+    // A refused typed key beeps too, not only a refused paste or drop. Returns this rule.
+    KeyRule* beepAtTypedKeys();
     // Test seam: what a refusal does instead of the system's beep (empty: the beep).
     static void setBeeper(std::function<void()> beeper);
 
@@ -58,4 +61,5 @@ private:
 
     QLineEdit* m_box;
     Check m_check;
+    bool m_beepAtKeys = false;
 };

@@ -62,7 +62,7 @@ ppgTBButtons::ppgTBButtons(QWidget* parent)
     txtField[0]->setReadOnly(true);
     txtField[0]->setMaximumWidth(50);
     for (int i : {4, 6})
-        KeyRule::digits(txtField[i], 5);
+        KeyRule::digits(txtField[i], 5)->beepAtTypedKeys();
     hsbIDX = new QScrollBar(Qt::Horizontal, this);
     hsbIDX->setObjectName(QStringLiteral("hsbIDX"));
     hsbIDX->setRange(1, 1);

@@ -42,7 +42,7 @@ ppgTBGeneral::ppgTBGeneral(QWidget* parent)
                                           " ifcaCaptionOnRight"});
     txtField = new QLineEdit(this);
     txtField->setObjectName(QStringLiteral("txtField"));
-    KeyRule::digits(txtField, 5);
+    KeyRule::digits(txtField, 5)->beepAtTypedKeys();
     selectAllOnEntry(txtField);
     marksChanged(txtField, &QLineEdit::textEdited);
     chkDoubleTopBorder = check("chkDoubleTopBorder", "双线上边框");

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -133,8 +134,11 @@ TEST(KeyRule, PastedAndDroppedTextKeepsToTheRuleOfTypedKeys)
     KeyRule::setBeeper(nullptr);
 }
 
-TEST(KeyRule, TypedKeysStillPassOneByOne)
+// A refused typed key is dropped without a sound; only a refused paste or drop beeps.
+TEST(KeyRule, TypedKeysStillPassOneByOneAndRefusedOnesMakeNoSound)
 {
+    int beeps = 0;
+    KeyRule::setBeeper([&] { ++beeps; });
     const struct {
         const char* what;
         std::function<void(QLineEdit*)> rule;
@@ -160,7 +164,25 @@ TEST(KeyRule, TypedKeysStillPassOneByOne)
         box.end(false);
         QTest::keyClicks(&box, QString::fromLatin1(c.keys));
         EXPECT_EQ(box.text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(beeps, 0);
     }
+
+    // Text an input method hands over passes character by character, as silently.
+    QLineEdit box;
+    KeyRule::digits(&box, 6);
+    box.show();
+    box.setFocus();
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("1二3"));
+    QApplication::sendEvent(&box, &composed);
+    EXPECT_EQ(box.text(), QStringLiteral("13"));
+    EXPECT_EQ(beeps, 0);
+
+    // The same refused character pasted beeps once.
+    put(&box, Way::CtrlV, QStringLiteral("二"));
+    EXPECT_EQ(box.text(), QStringLiteral("13"));
+    EXPECT_EQ(beeps, 1);
+    KeyRule::setBeeper(nullptr);
 }
 
 TEST(KeyRule, ProgramTextsStayWholeAndALockedBoxTakesNothing)

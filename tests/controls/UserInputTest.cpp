@@ -9,8 +9,11 @@
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 #include <QWidget>
+
+#include <functional>
 
 // The helpers the window tests press and type with: they refuse what a user cannot reach.
 namespace {
@@ -52,6 +55,57 @@ TEST(UserInput, RefusesWhatAUserCannotReach)
     w.box->hide();
     EXPECT_NONFATAL_FAILURE(pressKey(w.box, Qt::Key_Return), "is not visible");
     EXPECT_NONFATAL_FAILURE(click(nullptr), "no widget");
+}
+
+// Each helper, asked for what the widget already shows, still fails when a user cannot reach it.
+TEST(UserInput, RefusesAHiddenOrDisabledWidgetWhateverItsState)
+{
+    Window w;
+    auto* tabs = new QTabBar(&w.host);
+    tabs->addTab(QStringLiteral("信封"));
+    tabs->addTab(QStringLiteral("数据"));
+    tabs->setGeometry(150, 10, 200, 25);
+    tabs->setCurrentIndex(1);
+    w.check->setChecked(true);
+    w.combo->addItems({QStringLiteral("C4"), QStringLiteral("C5")});
+    w.combo->setCurrentIndex(1);
+    w.host.show();
+    const struct {
+        const char* what;
+        QWidget* widget;
+        std::function<bool()> use;
+    } helpers[] = {
+        {"tick, already ticked", w.check, [&] { return tick(w.check, true); }},
+        {"tick, to clear", w.check, [&] { return tick(w.check, false); }},
+        {"click", w.button, [&] { return click(w.button); }},
+        {"typeInto, the text it holds", w.box, [&] { return typeInto(w.box, QString()); }},
+        {"pressKey", w.box, [&] { return pressKey(w.box, Qt::Key_End); }},
+        {"choose, the current entry", w.combo, [&] { return choose(w.combo, 1); }},
+        {"typeInto a combo box", w.combo, [&] { return typeInto(w.combo, QStringLiteral("C5")); }},
+        {"clickTab, the current tab", tabs, [&] { return clickTab(tabs, 1); }},
+    };
+    const struct {
+        const char* what;
+        const char* failure;
+        std::function<void(QWidget*, bool)> make;
+    } states[] = {
+        {"hidden", "is not visible", [](QWidget* x, bool on) { x->setVisible(!on); }},
+        {"disabled", "is disabled", [](QWidget* x, bool on) { x->setEnabled(!on); }},
+        {"in a disabled window", "is disabled", [&](QWidget*, bool on) { w.host.setEnabled(!on); }},
+    };
+    for (const auto& state : states) {
+        for (const auto& h : helpers) {
+            SCOPED_TRACE(std::string(h.what) + ", " + state.what);
+            state.make(h.widget, true);
+            bool used = true;
+            EXPECT_NONFATAL_FAILURE(used = h.use(), state.failure);
+            EXPECT_FALSE(used);
+            state.make(h.widget, false);
+        }
+    }
+    EXPECT_TRUE(w.check->isChecked());
+    EXPECT_EQ(w.combo->currentIndex(), 1);
+    EXPECT_EQ(tabs->currentIndex(), 1);
 }
 
 TEST(UserInput, ClicksReachTheControl)

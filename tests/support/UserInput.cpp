@@ -68,7 +68,10 @@ bool click(QWidget* widget)
 
 bool tick(QAbstractButton* box, bool checked)
 {
-    if (box && box->isChecked() == checked)
+    // A box a user cannot reach fails even when it already shows what is wanted.
+    if (!reachable(box, "tick"))
+        return false;
+    if (box->isChecked() == checked)
         return true;
     if (!click(box))
         return false;

@@ -257,7 +257,8 @@ TEST_F(ToolbarTest, GeneralPageWritesEveryToolbarWithRedrawOffThenRefreshes)
     EXPECT_EQ(at(0, 0), back());
 }
 
-// Typed key by key: a digit types, anything else beeps and is dropped; editing keys work.
+// Typed key by key: a digit types, anything else beeps and is dropped (unlike the boxes of the
+// windows, where a refused key makes no sound); editing keys work.
 TEST_F(ButtonsPage, NumberBoxesBeepAtOtherKeys)
 {
     int beeps = 0;

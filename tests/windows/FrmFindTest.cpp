@@ -314,7 +314,7 @@ TEST_F(FrmFindTest, ATextTooLongForLikeIsToldInChinese)
 {
     // SQLite's LIKE refuses a pattern of a pasted page of text.
     const QString page(20000, QChar(u'长'));
-    for (const UserSearch& c : {UserSearch {"name", page, QString()}, UserSearch {"company", QString(), page}}) {
+    for (const UserSearch& c : {UserSearch{"name", page, QString()}, UserSearch{"company", QString(), page}}) {
         SCOPED_TRACE(c.what);
         folder.dialogs().shown.clear();
         const std::unique_ptr<FrmFind> shown = openWithPasted(w.get(), c);
@@ -324,7 +324,8 @@ TEST_F(FrmFindTest, ATextTooLongForLikeIsToldInChinese)
         EXPECT_TRUE(f.isVisible());
         ASSERT_EQ(folder.dialogs().messageCount(), 1);
         const auto* m = folder.dialogs().lastMessage();
-        EXPECT_EQ(m->text, QStringLiteral("查找记录没有成功。\n\n") + ErrorText::sentence(ErrorText::Cause::PatternTooLong));
+        EXPECT_EQ(m->text,
+                  QStringLiteral("查找记录没有成功。\n\n") + ErrorText::sentence(ErrorText::Cause::PatternTooLong));
         EXPECT_FALSE(m->text.contains(QStringLiteral("LIKE")));
         EXPECT_EQ(m->icon(), MsgBox::Exclamation);
         EXPECT_EQ(listed(), kWholeBook);

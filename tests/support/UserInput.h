@@ -14,7 +14,7 @@ class QWidget;
 // A left click with the mouse: on a check box or radio button on its box, else in the middle.
 bool click(QWidget* widget);
 // Clicks a check box when it is not already as wanted; false when it could not be clicked or the
-// click left it otherwise.
+// click left it otherwise. A hidden or disabled box fails even when it is as wanted.
 bool tick(QAbstractButton* box, bool checked);
 // Moves into the box as Tab does (an editable combo box: into its line edit), selects what it
 // holds and types text key by key over it, so validators, input masks and length limits apply.

@@ -111,20 +111,24 @@ public:
         FieldCells n = cells(RcptName);
         const auto telX = num(RcptTel, Fld::FldLeft);
         const auto nameLeft = n.left;
-        if (!telX || !nameLeft || !drawable(n))
+        if (!telX || !nameLeft)
             return;
         const double limit = *telX - TelLabelRoom;
         // A layout whose telephone is not to the right of the name has nothing in the way.
         if (*nameLeft >= limit)
             return;
+        const bool withName = drawable(n);
         const bool withTitle = !title.isEmpty() && titleX && drawable(t);
+        if (!withName && !withTitle)
+            return;
         const auto width = [&](const FieldCells& c, double size, const QString& s) {
             m_target.setFont(c.font, size, *c.bold, *c.italic);
             return m_target.textWidth(s) / TwipsPerMm;
         };
-        double nameSize = *n.size;
+        double nameSize = withName ? *n.size : 0.0;
         double titleSize = withTitle ? *t.size : 0.0;
-        double nameEnd = *nameLeft + width(n, nameSize, name);
+        // A name that is not printed leaves its row to the title.
+        double nameEnd = *nameLeft + (withName ? width(n, nameSize, name) : -NameTitleGap);
         double titleW = withTitle ? width(t, titleSize, title) : 0.0;
         if (nameEnd <= limit && (!withTitle || *titleX + titleW <= limit))
             return;
@@ -142,7 +146,7 @@ public:
         // down to the smallest.
         for (const auto& [ofTitle, floor] : {std::pair{true, ReadableSize}, std::pair{false, ReadableSize},
                                             std::pair{true, SmallestSize}, std::pair{false, SmallestSize}}) {
-            if (ofTitle && !withTitle)
+            if (!(ofTitle ? withTitle : withName))
                 continue;
             const double& size = ofTitle ? titleSize : nameSize;
             while (!fits() && size > floor) {
@@ -162,8 +166,10 @@ public:
             titleX = nameEnd + NameTitleGap;
             recentre(t, titleSize);
         }
-        recentre(n, nameSize);
-        m_nameCells = n;
+        if (withName) {
+            recentre(n, nameSize);
+            m_nameCells = n;
+        }
     }
 
     static bool drawable(const FieldCells& c)

@@ -340,3 +340,39 @@ TEST_F(Engine, AFieldNoEnvelopeCanHoldIsNotPrintedAsSuccess)
     }
 }
 } // namespace
+
+namespace {
+// A stored paper offset that is no number or longer than a paper stops the job before the paper
+// is set or anything printed or logged, and says which box to mend.
+TEST_F(Engine, AStoredOffsetOffThePaperStopsTheJob)
+{
+    const struct {
+        const char* key;
+        const char* value;
+        bool printed;
+    } cases[] = {
+        {"Top", "99999", false}, {"Left", "1-2", false}, {"Left", "-324.2", false}, {"Top", "-", false},
+        {"Top", "324.1", true},  {"Left", "-3.50", true}, {"Left", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        folder.write(QStringLiteral("ini/C5.ini"), standardLayout(true));
+        ASSERT_TRUE(ProfileFile::writeString("PaperSetting", c.key, c.value, folder.file(QStringLiteral("ini/C5.ini"))));
+        job(2, 1, 1);
+        const int begins = printer.backend->begins;
+        const int logged = historyRows();
+        const int messages = folder.dialogs().messageCount();
+        const QPageLayout paper = AppPrinter::instance().pageLayout();
+        EXPECT_EQ(printAndLog(), c.printed);
+        EXPECT_EQ(printer.backend->begins - begins, c.printed ? 1 : 0);
+        EXPECT_EQ(historyRows() - logged, c.printed ? 1 : 0);
+        EXPECT_EQ(folder.dialogs().messageCount() - messages, c.printed ? 0 : 1);
+        if (!c.printed) {
+            const QString text = folder.dialogs().lastMessage()->text;
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.key[0] == 'T' ? "上边距" : "左边距"))) << qPrintable(text);
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.value))) << qPrintable(text);
+            EXPECT_TRUE(AppPrinter::instance().pageLayout() == paper);
+        }
+    }
+}
+} // namespace

@@ -196,3 +196,34 @@ TEST(CupsQueue, TablesStayInsideThePrintableArea)
 }
 
 } // namespace
+
+namespace {
+// A queue loaded with Letter prints tables on Letter, not on A4.
+TEST(CupsQueue, TablesPrintOnTheQueuesDefaultSheet)
+{
+    const QString queue = qEnvironmentVariable("ENVPRINT_CUPS_LETTER_QUEUE");
+    const QString output = qEnvironmentVariable("ENVPRINT_CUPS_LETTER_OUTPUT");
+    if (queue.isEmpty() || output.isEmpty())
+        GTEST_SKIP() << "no CUPS queue (tests/printing/cups/run.sh sets one up)";
+    TempProgramFolder folder;
+    AppPrinter::setBackend(std::make_shared<QtPrinterBackend>());
+    ASSERT_TRUE(AppPrinter::instance().setCurrentPrinter(queue));
+    // As an envelope job leaves it.
+    AppPrinter::instance().setPageLayout(QPageLayout(CustomFormPageSize(), QPageLayout::Portrait, QMarginsF()));
+    TableSnapshot table;
+    table.columns = {{QStringLiteral("姓名"), 1200, TableSnapshot::Left, 1}};
+    table.rows.append({QStringLiteral("王建国"), QImage(), {}});
+    QFile::remove(output);
+    ASSERT_TRUE(modListPrint::PrintListView(table, QStringLiteral("地址打印")));
+    EXPECT_EQ(folder.dialogs().messageCount(), 0) << qPrintable(folder.dialogs().messages().join('\n'));
+    ASSERT_TRUE(waitForQueue(output)) << "the queue wrote nothing";
+    const QString info = runProgram(QStringLiteral("pdfinfo"), {output});
+    static const QRegularExpression size(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"));
+    const auto m = size.match(info);
+    ASSERT_TRUE(m.hasMatch()) << qPrintable(info);
+    const double w = m.captured(1).toDouble(), h = m.captured(2).toDouble();
+    EXPECT_NEAR(std::min(w, h), 612, 2) << qPrintable(info);
+    EXPECT_NEAR(std::max(w, h), 792, 2) << qPrintable(info);
+    AppPrinter::setBackend(nullptr);
+}
+} // namespace

@@ -123,7 +123,7 @@ public:
             return;
         const auto width = [&](const FieldCells& c, double size, const QString& s) {
             m_target.setFont(c.font, size, *c.bold, *c.italic);
-            return m_target.textWidth(s) / TwipsPerMm;
+            return m_target.printWidth(s) / TwipsPerMm;
         };
         double nameSize = withName ? *n.size : 0.0;
         double titleSize = withTitle ? *t.size : 0.0;

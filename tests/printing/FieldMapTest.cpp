@@ -4,6 +4,10 @@
 #include "printing/PrintField.h"
 #include "printing/PrintTarget.h"
 
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
 #include <vector>
 
@@ -162,6 +166,46 @@ TEST(FieldMap, EmsNameRowStopsBeforeTheTelephoneLabel)
             EXPECT_LT(title->x / TwipsPerMm, atPitch);
         else
             EXPECT_NEAR(title->x / TwipsPerMm, atPitch, 1e-3);
+    }
+}
+
+// What the name's row is fitted to is measured as a printer does, so a 96-dpi preview picks the
+// sizes and places of a 1200-dpi page.
+TEST(FieldMap, EmsNameRowIsFittedAlikeOnScreenAndPaper)
+{
+    struct Logged : PainterTarget {
+        using PainterTarget::PainterTarget;
+        void drawText(double x, double, const QString& s) override { drawn[s] = {x, font().pointSizeF()}; }
+        QHash<QString, std::pair<double, double>> drawn;
+    };
+    RenderContext ctx = context(0);
+    for (int f : {2, 3, 5})
+        ctx.layout.set(f, 0, QStringLiteral("宋体"));
+    ctx.layout.set(2, 1, "12");
+    ctx.layout.set(2, 4, "128");
+    ctx.layout.set(2, 8, "4.6");
+    ctx.layout.set(3, 1, "10.5");
+    ctx.layout.set(5, 4, "175");
+    QStringList row = kRow;
+    row[1] = QStringLiteral("阿不都热依木买买提");
+    row[2] = QStringLiteral("副总经理兼财务总监");
+    auto draw = [&](double dpi) {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(dpi / 0.0254));
+        QPainter painter(&image);
+        Logged t(&painter, &image);
+        renderEnvelope(ctx, row, t);
+        return t.drawn;
+    };
+    const auto paper = draw(1200);
+    const auto screen = draw(96);
+    for (const QString& s : {row[1], row[2]}) {
+        SCOPED_TRACE(s.toStdString());
+        ASSERT_TRUE(paper.contains(s) && screen.contains(s));
+        EXPECT_LT(paper[s].second, s == row[1] ? 12 : 10.5);
+        EXPECT_DOUBLE_EQ(screen[s].second, paper[s].second);
+        EXPECT_NEAR(screen[s].first, paper[s].first, 0.01);
     }
 }
 

@@ -51,6 +51,7 @@ public:
     }
     double textWidth(const QString& s) override { return m_inner->textWidth(s); }
     double lineHeight() override { return m_inner->lineHeight(); }
+    double printWidth(const QString& s) override { return m_inner->printWidth(s); }
     void drawText(double x, double yTop, const QString& s) override
     {
         if (s.isEmpty())

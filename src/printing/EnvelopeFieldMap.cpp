@@ -145,7 +145,7 @@ public:
         // The title gives way first, then the name, down to a readable size; then both again,
         // down to the smallest.
         for (const auto& [ofTitle, floor] : {std::pair{true, ReadableSize}, std::pair{false, ReadableSize},
-                                            std::pair{true, SmallestSize}, std::pair{false, SmallestSize}}) {
+                                             std::pair{true, SmallestSize}, std::pair{false, SmallestSize}}) {
             if (!(ofTitle ? withTitle : withName))
                 continue;
             const double& size = ofTitle ? titleSize : nameSize;

@@ -126,7 +126,8 @@ bool ModPreviewPrint::PrintEnvelopes(QWidget* parent)
     }
     // An offset that moves the envelope off the paper would print blank pages and log them.
     if (const QString bad = offsetProblem(m.CurrentKind); !bad.isEmpty()) {
-        Dialogs::instance().message(parent, QStringLiteral("信封没有打印：%1\n请在“打印机选择”中改正页边距后再打印。").arg(bad),
+        Dialogs::instance().message(parent,
+                                    QStringLiteral("信封没有打印：%1\n请在“打印机选择”中改正页边距后再打印。").arg(bad),
                                     MsgBox::Exclamation, QStringLiteral("提示"));
         return false;
     }

@@ -351,13 +351,14 @@ TEST_F(Engine, AStoredOffsetOffThePaperStopsTheJob)
         const char* value;
         bool printed;
     } cases[] = {
-        {"Top", "99999", false}, {"Left", "1-2", false}, {"Left", "-324.2", false}, {"Top", "-", false},
+        {"Top", "99999", false}, {"Left", "1-2", false},  {"Left", "-324.2", false}, {"Top", "-", false},
         {"Top", "324.1", true},  {"Left", "-3.50", true}, {"Left", "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
         folder.write(QStringLiteral("ini/C5.ini"), standardLayout(true));
-        ASSERT_TRUE(ProfileFile::writeString("PaperSetting", c.key, c.value, folder.file(QStringLiteral("ini/C5.ini"))));
+        ASSERT_TRUE(
+            ProfileFile::writeString("PaperSetting", c.key, c.value, folder.file(QStringLiteral("ini/C5.ini"))));
         job(2, 1, 1);
         const int begins = printer.backend->begins;
         const int logged = historyRows();

@@ -319,8 +319,8 @@ TEST_F(PrintDlg, OkRefusesAnOffsetOffThePaper)
         bool taken;
         const char* stored;
     } cases[] = {
-        {false, "1-2", false, ""},       {true, "99999", false, ""},     {false, "-", false, ""},
-        {true, "324.2", false, ""},      {false, "--3", false, ""},      {true, "-324.1", true, "-324.10"},
+        {false, "1-2", false, ""},      {true, "99999", false, ""}, {false, "-", false, ""},
+        {true, "324.2", false, ""},     {false, "--3", false, ""},  {true, "-324.1", true, "-324.10"},
         {false, "12.5", true, "12.50"}, {true, "", true, ""},
     };
     for (const auto& c : cases) {

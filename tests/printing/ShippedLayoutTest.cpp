@@ -125,8 +125,12 @@ struct Row {
 // A row of the long Uyghur names that fill the recipient's name line.
 QStringList longName(const char* name, const char* title)
 {
-    return {QStringLiteral("新疆维吾尔自治区人民政府办公厅"), QString::fromUtf8(name), QString::fromUtf8(title),
-            QStringLiteral("0991-2381234"), QStringLiteral("830003"), QStringLiteral("乌鲁木齐市天山区中山路2号"),
+    return {QStringLiteral("新疆维吾尔自治区人民政府办公厅"),
+            QString::fromUtf8(name),
+            QString::fromUtf8(title),
+            QStringLiteral("0991-2381234"),
+            QStringLiteral("830003"),
+            QStringLiteral("乌鲁木齐市天山区中山路2号"),
             QStringLiteral("乌鲁木齐")};
 }
 
@@ -136,9 +140,8 @@ const QList<Row>& rows()
 {
     static const QList<Row> r = {
         {"long texts",
-         {QStringLiteral("中国华北电力工程设计研究院有限公司北京市朝阳区第三分公司二部"),
-          QStringLiteral("欧阳建国"), QStringLiteral("总经理"), QStringLiteral("010-85123456"),
-          QStringLiteral("100020"),
+         {QStringLiteral("中国华北电力工程设计研究院有限公司北京市朝阳区第三分公司二部"), QStringLiteral("欧阳建国"),
+          QStringLiteral("总经理"), QStringLiteral("010-85123456"), QStringLiteral("100020"),
           QStringLiteral("北京市朝阳区建国门外大街甲一号国际贸易中心写字楼三座东门入口左转第二部电梯旁"
                          "二十八层二八零六室转行政部收发室王秀英女士收"),
           QStringLiteral("北京市")}},
@@ -160,9 +163,8 @@ const QList<Row>& rows()
         {"nine-character name with a two-character title", longName("阿不都热依木买买提", "先生")},
         {"nine-character name with a nine-character title", longName("阿不都热依木买买提", "副总经理兼财务总监")},
         {"latin name and title",
-         {QStringLiteral("Far Sails Ltd"), QStringLiteral("D'Arcy"), QStringLiteral("50%_mgr"),
-          QStringLiteral("021-1"), QStringLiteral("200135"), QStringLiteral("上海市浦东新区世纪大道88号"),
-          QStringLiteral("上海")}},
+         {QStringLiteral("Far Sails Ltd"), QStringLiteral("D'Arcy"), QStringLiteral("50%_mgr"), QStringLiteral("021-1"),
+          QStringLiteral("200135"), QStringLiteral("上海市浦东新区世纪大道88号"), QStringLiteral("上海")}},
     };
     return r;
 }

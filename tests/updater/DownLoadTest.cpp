@@ -4,7 +4,6 @@
 #include "LoopbackHttp.h"
 #include "platform/Dialogs.h"
 #include "platform/ScriptedDialogs.h"
-#include "shell/ErrorText.h"
 #include "updater/DownLoad.h"
 
 #include <QCoreApplication>
@@ -546,16 +545,16 @@ TEST_F(DownLoadTest, AWriteThatFailsNamesTheFileAndTheCause)
     const QByteArray body = randomBytes(64 * 1024);
     server.route("/big.bin", body);
     const QString url = server.url(QStringLiteral("/big.bin"));
-    using Cause = ErrorText::Cause;
+    const char* full = "文件 %1：磁盘已满（或超出了文件大小的限制），无法写入。请清理磁盘空间后再试。";
     const struct {
         const char* what;
         FullDisk::Kind kind;
         bool readOnly;
-        Cause cause;
+        const char* cause; // %1 the file
     } cases[] = {
-        {"tmpfs with 8 KiB left", FullDisk::Kind::Tmpfs, false, Cause::DiskFull},
-        {"file size limit of 8 KiB", FullDisk::Kind::SizeLimit, false, Cause::DiskFull},
-        {"read-only disk", FullDisk::Kind::Tmpfs, true, Cause::ReadOnlyDisk},
+        {"tmpfs with 8 KiB left", FullDisk::Kind::Tmpfs, false, full},
+        {"file size limit of 8 KiB", FullDisk::Kind::SizeLimit, false, full},
+        {"read-only disk", FullDisk::Kind::Tmpfs, true, "文件 %1 所在的磁盘是只读的，无法写入。请换一个可以写入的磁盘。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -579,13 +578,8 @@ TEST_F(DownLoadTest, AWriteThatFailsNamesTheFileAndTheCause)
         EXPECT_EQ(ev.completes, 0);
         EXPECT_FALSE(d.InDL());
         EXPECT_EQ(ev.statuses.last(), QStringLiteral("下载中止错误!"));
-        const QString subject = QStringLiteral("文件 ") + file;
-        const QString sentence = ErrorText::sentence(c.cause, subject);
         ASSERT_EQ(errors.size(), 1);
-        EXPECT_EQ(errors.first(),
-                  QStringLiteral("文件下载错误 : ") + url + QLatin1Char('\n')
-                      + (sentence.contains(subject) ? sentence : subject + QStringLiteral("：") + sentence))
-            << errors.first().toStdString();
+        EXPECT_EQ(errors.first(), QStringLiteral("文件下载错误 : %1\n").arg(url) + QString::fromUtf8(c.cause).arg(file));
         if (!c.readOnly)
             EXPECT_EQ(readFile(file), body.left(8 * 1024));
     }

@@ -554,7 +554,8 @@ TEST_F(DownLoadTest, AWriteThatFailsNamesTheFileAndTheCause)
     } cases[] = {
         {"tmpfs with 8 KiB left", FullDisk::Kind::Tmpfs, false, full},
         {"file size limit of 8 KiB", FullDisk::Kind::SizeLimit, false, full},
-        {"read-only disk", FullDisk::Kind::Tmpfs, true, "文件 %1 所在的磁盘是只读的，无法写入。请换一个可以写入的磁盘。"},
+        {"read-only disk", FullDisk::Kind::Tmpfs, true,
+         "文件 %1 所在的磁盘是只读的，无法写入。请换一个可以写入的磁盘。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -579,7 +580,8 @@ TEST_F(DownLoadTest, AWriteThatFailsNamesTheFileAndTheCause)
         EXPECT_FALSE(d.InDL());
         EXPECT_EQ(ev.statuses.last(), QStringLiteral("下载中止错误!"));
         ASSERT_EQ(errors.size(), 1);
-        EXPECT_EQ(errors.first(), QStringLiteral("文件下载错误 : %1\n").arg(url) + QString::fromUtf8(c.cause).arg(file));
+        EXPECT_EQ(errors.first(),
+                  QStringLiteral("文件下载错误 : %1\n").arg(url) + QString::fromUtf8(c.cause).arg(file));
         if (!c.readOnly)
             EXPECT_EQ(readFile(file), body.left(8 * 1024));
     }

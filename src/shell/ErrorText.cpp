@@ -126,7 +126,7 @@ QString fileWriteFailure(const QString& path, int error)
     qWarning("writing %s: %s", qUtf8Printable(path), std::strerror(error));
     const QString known = sentence(causeOfError(error), subject);
     if (known.isEmpty())
-        return QStringLiteral("%1 无法写入：%2").arg(subject, QString::fromLocal8Bit(std::strerror(error)));
+        return QStringLiteral("%1 无法写入：%2。").arg(subject, QString::fromLocal8Bit(std::strerror(error)));
     return known.contains(subject) ? known : subject + QStringLiteral("：") + known;
 }
 

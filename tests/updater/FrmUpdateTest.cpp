@@ -241,8 +241,8 @@ TEST_F(FrmUpdateTest, AnInstallThatFailsPutsTheOldReleaseBackAndCanBeRepeated)
     QSignalSpy gone(&w, &FrmUpdate::unloaded);
     ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnComplete_Click));
     ASSERT_EQ(pf.dialogs().messageCount(), 1);
-    EXPECT_TRUE(pf.dialogs().lastMessage()->text.startsWith(QStringLiteral("操作失败：data/C5.ini\n目标是一个文件夹")))
-        << pf.dialogs().lastMessage()->text.toStdString();
+    EXPECT_EQ(pf.dialogs().lastMessage()->text,
+              QStringLiteral("操作失败。\ndata/C5.ini：目标是一个文件夹。\n原来的版本没有改变，请重新检查升级。"));
     EXPECT_EQ(pf.read(QStringLiteral("envprint.bin")), "old program");
     EXPECT_EQ(gone.count(), 0);
     EXPECT_TRUE(QDir(pf.file(QStringLiteral("update-files"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));

@@ -353,8 +353,7 @@ TEST_F(Engine, AFieldNoEnvelopeCanHoldIsNotPrintedAsSuccess)
         }
         if (QLatin1String(c.section) == QLatin1String("Font")) {
             // Not printed: the field does not hinder the job.
-            ASSERT_TRUE(
-                ProfileFile::writeString("Font", QStringLiteral("%1-7").arg(QLatin1Char(c.key[0])), "0", file));
+            ASSERT_TRUE(ProfileFile::writeString("Font", QStringLiteral("%1-7").arg(QLatin1Char(c.key[0])), "0", file));
             EXPECT_TRUE(printAndLog());
         }
     }

@@ -140,6 +140,10 @@ void AddressRecordset::load()
                  .rows;
     if (m_orderBy != QLatin1String("id"))
         sortRows(columnPosition(m_orderBy));
+    m_ids.clear();
+    m_ids.reserve(m_rows.size());
+    for (const QVariantList& row : std::as_const(m_rows))
+        m_ids << row.value(PostColumn::Id).toLongLong();
     m_adding = false;
     m_newRow.clear();
     m_changes.clear();
@@ -297,9 +301,15 @@ void AddressRecordset::releaseInBackground(QList<QVariantList>&& rows)
 void AddressRecordset::rebuildView()
 {
     m_view.clear();
-    for (int i = 0; i < m_rows.size(); ++i)
-        if (m_filter.accepts(m_rows[i]))
-            m_view << i;
+    if (m_filter.kind() == AddressFilter::Kind::IdIn) {
+        for (int i = 0; i < m_ids.size(); ++i)
+            if (m_filter.holdsId(m_ids[i]))
+                m_view << i;
+    } else {
+        for (int i = 0; i < m_rows.size(); ++i)
+            if (m_filter.accepts(m_rows[i]))
+                m_view << i;
+    }
     m_pos = 0;
     m_deletedCurrent = false;
 }
@@ -366,7 +376,7 @@ bool AddressRecordset::moveToId(qint64 id)
     flushPending();
     m_deletedCurrent = false;
     for (int i = 0; i < m_view.size(); ++i) {
-        if (m_rows[m_view[i]][PostColumn::Id].toLongLong() == id) {
+        if (m_ids[m_view[i]] == id) {
             m_pos = i;
             return true;
         }
@@ -494,6 +504,7 @@ void AddressRecordset::update()
         QVariantList row = m_newRow;
         row[PostColumn::Id] = QVariant(static_cast<qlonglong>(id));
         m_rows << row;
+        m_ids << id;
         m_view << static_cast<int>(m_rows.size()) - 1;
         m_pos = static_cast<int>(m_view.size()) - 1;
         m_deletedCurrent = false;
@@ -541,6 +552,7 @@ void AddressRecordset::deleteCurrent()
     const int index = currentIndex();
     m_db->exec(QStringLiteral("DELETE FROM post WHERE id=?"), {m_rows[index][PostColumn::Id]});
     m_rows.removeAt(index);
+    m_ids.removeAt(index);
     m_view.removeAt(m_pos);
     for (int& i : m_view)
         if (i > index)

@@ -37,6 +37,8 @@ public:
     bool isNone() const { return m_kind == Kind::None; }
     // True when the row (values in PostColumn order) passes.
     bool accepts(const QVariantList& row) const;
+    // For a filter of ids: true when id is one of them.
+    bool holdsId(qint64 id) const { return m_ids && m_ids->contains(id); }
 
 private:
     Kind m_kind = Kind::None;
@@ -132,6 +134,8 @@ private:
     std::shared_ptr<Database> m_db;
     QString m_orderBy;
     QList<QVariantList> m_rows;
+    // The id of each row of m_rows, side by side: a filter of ids walks these, not the rows.
+    QList<qint64> m_ids;
     QList<int> m_view;
     AddressFilter m_filter;
     int m_pos = 0;

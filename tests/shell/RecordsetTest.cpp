@@ -91,6 +91,7 @@ TEST_F(RecordsetTest, FiltersFindExactlyTheTypedText)
         {"id with blanks", AddressFilter::idEquals(QStringLiteral(" 3 ")), {3}},
         {"id not a number", AddressFilter::idEquals(QStringLiteral("3' or '1'='1")), {}},
         {"id missing", AddressFilter::idEquals(QStringLiteral("99")), {}},
+        {"ids, one missing", AddressFilter::idIn({5, 2, 99}), {2, 5}},
         {"same address", AddressFilter::sameAddress(QStringLiteral("O'Neil & Co"), QStringLiteral("O'Neil"),
                                                     QStringLiteral("某路1号")), {2}},
         {"same address differs", AddressFilter::sameAddress(QStringLiteral("O'Neil"), QStringLiteral("O'Neil"),
@@ -144,6 +145,11 @@ TEST_F(RecordsetTest, AddUpdateAndDeleteReachTheTable)
     EXPECT_THROW(rs.text("post_name"), RuntimeError);
     EXPECT_EQ(rs.recordCount(), 5);
     EXPECT_EQ(db->scalar("select count(*) from post where id=3").toInt(), 0);
+
+    // A filter by ids after the add and the delete finds the rows that hold them.
+    rs.setFilter(AddressFilter::idIn({6, 4, 3}));
+    EXPECT_EQ(rs.text("post_name"), QStringLiteral("王五"));
+    EXPECT_EQ(ids(rs), (QList<qint64>{4, 6}));
 }
 
 TEST_F(RecordsetTest, MovingWritesPendingChanges)

@@ -10,6 +10,10 @@
 //   a 4 GB zip bomb (a few MB on disk)       refused under 3 s and 200 MB
 //   the bomb with a directory that lies      refused under 3 s and 200 MB
 //   20,000 rows with a cell in column XFD    read under 3 s and 200 MB
+//   the workbooks of LargeWorkbook::all (a 60 MB shared string, 512 MB of empty ones,
+//   comments of 15 MB, 100,000 missing parts, a 1.9 GB sheet...): each refused or its one
+//   address read under 3 s, in 200 MB; the one refused for memory in 250 MB (the budget of
+//   190 MB and the program)
 //
 // excel_exchange import FILE
 // One import into an empty book; prints "seconds peak-MB rows message".
@@ -125,11 +129,12 @@ int goals(const QString& self)
 {
     QTemporaryDir dir;
     struct Case {
-        const char* name;
+        QString name;
         QString file;
         double seconds;
         double megabytes;
-        qint64 rows; // -1: refused
+        qint64 rows; // 0: refused
+        QString says; // the last line of the last message, or a part of it
     };
     const auto path = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
     std::printf("writing the workbooks...\n");
@@ -142,13 +147,25 @@ int goals(const QString& self)
     };
     if (!put("bomb.xlsx", bomb(false)) || !put("lying.xlsx", bomb(true)) || !put("xfd.xlsx", lastColumn()))
         return 1;
-    const Case cases[] = {
-        {"100,000 addresses", path("100k.xlsx"), 1.5, 150, 100001},
-        {"1,048,576 rows", path("1m.xlsx"), 1e9, 500, 1048576},
-        {"4 GB zip bomb", path("bomb.xlsx"), 3, 200, -1},
-        {"zip bomb, directory lies", path("lying.xlsx"), 3, 200, -1},
-        {"20,000 rows, a cell in XFD", path("xfd.xlsx"), 3, 200, 20000},
+    const QString done = QStringLiteral("数据已经全部导入");
+    const QString damaged = QStringLiteral("无法读取");
+    QList<Case> cases = {
+        {QStringLiteral("100,000 addresses"), path("100k.xlsx"), 1.5, 150, 100001, done},
+        {QStringLiteral("1,048,576 rows"), path("1m.xlsx"), 1e9, 500, 1048576, done},
+        {QStringLiteral("4 GB zip bomb"), path("bomb.xlsx"), 3, 200, 0, damaged},
+        {QStringLiteral("zip bomb, directory lies"), path("lying.xlsx"), 3, 200, 0, damaged},
+        {QStringLiteral("20,000 rows, a cell in XFD"), path("xfd.xlsx"), 3, 200, 20000, done},
     };
+    int n = 0;
+    for (const LargeWorkbook& large : LargeWorkbook::all()) {
+        const QString file = dir.filePath(QStringLiteral("large%1.xlsx").arg(++n));
+        if (!large.zip.write(file))
+            return 1;
+        const bool read = large.outcome == LargeWorkbook::Outcome::Imported;
+        const bool memory = large.outcome == LargeWorkbook::Outcome::TooLarge;
+        cases.append({QString::fromUtf8(large.name), file, 3, memory ? 250.0 : 200.0, read ? 1 : 0,
+                      read ? done : memory ? QStringLiteral("内存不足") : damaged});
+    }
     bool all = true;
     for (const Case& c : cases) {
         QProcess p;
@@ -160,10 +177,10 @@ int goals(const QString& self)
         const double mb = out.value(1).toDouble();
         const qint64 rows = out.value(2).toLongLong();
         const QString said = out.mid(3).join(QLatin1Char(' '));
-        const bool ok = out.size() >= 4 && seconds < c.seconds && mb < c.megabytes
-                        && (c.rows < 0 ? rows == 0 && said.contains(QStringLiteral("无法读取")) : rows == c.rows);
+        const bool ok = out.size() >= 4 && seconds < c.seconds && mb < c.megabytes && rows == c.rows
+                        && said.contains(c.says);
         all = all && ok;
-        std::printf("%-28s %7.3f s %6.0f MB peak %8lld rows  %s  [%s]\n", c.name, seconds, mb,
+        std::printf("%-48s %7.3f s %6.0f MB peak %8lld rows  %s  [%s]\n", qPrintable(c.name), seconds, mb,
                     static_cast<long long>(rows), ok ? "PASS" : "FAIL", qPrintable(said.left(40)));
     }
     std::printf("%s\n", all ? "PASS (all goals)" : "FAIL");

@@ -577,7 +577,9 @@ SheetOpen XlsSheetReader::read(const QString& path, const SheetRequest& request,
     } catch (const Malformed& m) {
         return damaged(why, m.why);
     } catch (const std::bad_alloc&) {
-        return damaged(why, QStringLiteral("out of memory"));
+        if (why)
+            *why = QStringLiteral("out of memory");
+        return SheetOpen::TooLarge;
     }
 }
 

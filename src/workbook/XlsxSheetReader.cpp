@@ -9,14 +9,22 @@
 #include <QXmlStreamReader>
 
 #include <charconv>
+#include <cmath>
+#include <deque>
 #include <string>
 #include <vector>
 
 namespace {
 // workbook.xml, relationships: small parts.
 constexpr qint64 SmallPartLimit = 64 * 1024 * 1024;
+// What follows the end of the reading in a part is unpacked only to check the part, and only
+// this much of it.
+constexpr qint64 CheckedTail = 64 * 1024 * 1024;
 constexpr int MaxRow = 1048576;
 constexpr int MaxColumn = 16384;
+// The most bytes of XML a cell's or shared string's text may take: each character written as
+// "_xHHHH_".
+constexpr size_t MaxTextBytes = 7 * size_t(SheetGrid::MaxText);
 
 bool is(QStringView name, const char* literal)
 {
@@ -24,7 +32,7 @@ bool is(QStringView name, const char* literal)
 }
 
 // "_xHHHH_" stands for the character HHHH; "_x005F_" is how a literal underscore before such a
-// text is written.
+// text is written. A surrogate that is not one of a pair reads as U+FFFD.
 void decodeEscapes(QString& s)
 {
     if (!s.contains(QLatin1StringView("_x")))
@@ -43,6 +51,12 @@ void decodeEscapes(QString& s)
             }
         }
         out += s.at(i++);
+    }
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out.at(i).isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (out.at(i).isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
     }
     s = out;
 }
@@ -86,22 +100,23 @@ public:
     {
         if (!m_zip.open(path, &m_why))
             return SheetOpen::Damaged;
+        m_total = std::max<qint64>(1, m_zip.fileSize());
         const QString book = workbookPart();
+        if (m_cancelled)
+            return cancelled();
         if (book.isEmpty()) {
             m_why = QStringLiteral("no workbook part");
             return SheetOpen::NotWorkbook;
         }
         QString sheet, strings;
         if (SheetOpen r = parts(book, &sheet, &strings); r != SheetOpen::Read)
-            return r;
-        m_total = std::max<qint64>(1, m_zip.packedSize(sheet) + std::max<qint64>(0, m_zip.packedSize(strings)));
+            return m_cancelled ? cancelled() : r;
         if (!strings.isEmpty()) {
             if (SheetOpen r = parse(strings, XlsxSheetReader::PartLimit, [this](XmlScanner& x, XmlScanner::Token t) {
                     return sharedString(x, t);
                 });
                 r != SheetOpen::Read)
                 return r;
-            m_done = m_zip.packedSize(strings);
         }
         if (SheetOpen r = parse(sheet, XlsxSheetReader::PartLimit, [this](XmlScanner& x, XmlScanner::Token t) { return cell(x, t); });
             r != SheetOpen::Read)
@@ -113,12 +128,28 @@ public:
     QString why() const { return m_why; }
 
 private:
+    // Tells the request's progress that at packed bytes of the file are read; false once it
+    // said stop.
+    bool report(qint64 at)
+    {
+        if (!m_cancelled && m_request.progress)
+            m_cancelled = !m_request.progress(static_cast<int>(std::min<qint64>(1000, at * 1000 / m_total)));
+        return !m_cancelled;
+    }
+    SheetOpen cancelled()
+    {
+        m_why.clear();
+        return SheetOpen::Cancelled;
+    }
+
     QByteArray small(const QString& name)
     {
         QByteArray bytes;
-        if (m_zip.readAll(name, SmallPartLimit, &bytes, &m_why) != ZipArchive::Result::Ok)
-            return QByteArray();
-        return bytes;
+        const qint64 before = m_done;
+        const ZipArchive::Result r = m_zip.readAll(name, SmallPartLimit, &bytes, &m_why,
+                                                   [&](qint64 consumed) { return report(before + consumed); });
+        m_done = before + std::max<qint64>(0, m_zip.packedSize(name));
+        return r == ZipArchive::Result::Ok ? bytes : QByteArray();
     }
 
     // Relationship targets of a part: Id -> (Type, part name).
@@ -135,7 +166,9 @@ private:
         if (!m_zip.contains(relsName))
             return out;
         QXmlStreamReader x(small(relsName));
-        while (!x.atEnd()) {
+        for (int n = 1; !x.atEnd(); ++n) {
+            if (n % 1024 == 0 && !report(m_done))
+                break;
             if (x.readNext() != QXmlStreamReader::StartElement || !is(x.name(), "Relationship"))
                 continue;
             const QXmlStreamAttributes a = x.attributes();
@@ -167,7 +200,9 @@ private:
         int active = 0;
         bool viewSeen = false;
         QStringList ids;
-        while (!x.atEnd()) {
+        for (int n = 1; !x.atEnd(); ++n) {
+            if (n % 1024 == 0 && !report(m_done))
+                return SheetOpen::Cancelled;
             if (x.readNext() != QXmlStreamReader::StartElement)
                 continue;
             if (is(x.name(), "workbookView") && !viewSeen) {
@@ -191,7 +226,10 @@ private:
         }
         if (active < 0 || active >= ids.size())
             active = 0;
-        for (const Relation& r : relations(book)) {
+        const std::vector<Relation> related = relations(book);
+        if (m_cancelled)
+            return SheetOpen::Cancelled;
+        for (const Relation& r : related) {
             if (r.id == ids.at(active))
                 *sheet = r.target;
             else if (r.type.endsWith(QLatin1StringView("/sharedStrings")))
@@ -214,7 +252,8 @@ private:
     {
         XmlScanner x;
         Step step = Step::Go;
-        bool ended = false, cancelled = false;
+        bool ended = false;
+        qint64 tail = 0;
         const auto drain = [&]() {
             for (;;) {
                 const XmlScanner::Token token = x.next();
@@ -236,27 +275,23 @@ private:
         const ZipArchive::Result r = m_zip.read(
             part, limit,
             [&](const char* p, qsizetype n) {
+                if (step == Step::Done) {
+                    tail += n;
+                    return tail <= CheckedTail;
+                }
                 if (ended)
                     return true;
                 x.feed(p, n);
-                return drain();
+                return drain() || step == Step::Done;
             },
-            &m_why,
-            [&](qint64 consumed) {
-                if (!m_request.progress)
-                    return true;
-                const int permille = static_cast<int>(std::min<qint64>(1000, (before + consumed) * 1000 / m_total));
-                cancelled = !m_request.progress(permille);
-                return !cancelled;
-            });
-        if (cancelled) {
-            m_why.clear();
-            return SheetOpen::Cancelled;
-        }
+            &m_why, [&](qint64 consumed) { return report(before + consumed); });
+        m_done = before + std::max<qint64>(0, m_zip.packedSize(part));
+        if (m_cancelled)
+            return cancelled();
         if (step == Step::Fail)
             return SheetOpen::Damaged;
         if (step == Step::Done)
-            return SheetOpen::Read;
+            return r == ZipArchive::Result::Ok || tail > CheckedTail ? SheetOpen::Read : SheetOpen::Damaged;
         if (r != ZipArchive::Result::Ok)
             return SheetOpen::Damaged;
         if (!ended) {
@@ -297,7 +332,7 @@ private:
             break;
         case XmlScanner::Token::Text:
             if (m_inText)
-                m_text += x.text();
+                return append(m_text, x.text());
             break;
         case XmlScanner::Token::End:
             if (x.name() == "t") {
@@ -351,14 +386,16 @@ private:
         }
         case XmlScanner::Token::Text:
             if (m_inValue)
-                m_value += x.text();
-            else if (m_inText)
-                m_text += x.text();
+                return append(m_value, x.text());
+            if (m_inText)
+                return append(m_text, x.text());
             break;
         case XmlScanner::Token::End: {
             const std::string_view name = x.name();
             if (name == "c")
                 return endCell();
+            if (name == "sheetData")
+                return Step::Done; // what follows holds no cell
             if (name == "v")
                 m_inValue = false;
             else if (name == "t")
@@ -371,6 +408,15 @@ private:
         }
         default: break;
         }
+        return Step::Go;
+    }
+
+    // A piece of a text; one too long for any cell fails at once.
+    Step append(std::string& to, std::string_view piece)
+    {
+        if (to.size() + piece.size() > MaxTextBytes)
+            return fail(QStringLiteral("a text of more than %1 bytes").arg(MaxTextBytes));
+        to += piece;
         return Step::Go;
     }
 
@@ -454,7 +500,7 @@ private:
         }
         case Type::Number: {
             double v = 0;
-            if (!whole(m_value, &v))
+            if (!whole(m_value, &v) || !std::isfinite(v))
                 return fail(QStringLiteral("number %1 at %2").arg(qs(m_value), where()));
             m_grid.setText(m_row, m_column, SheetReader::numberText(v));
             break;
@@ -489,7 +535,9 @@ private:
     qint64 m_total = 1;
     qint64 m_done = 0;
 
-    std::vector<TextPool::Ref> m_strings;
+    bool m_cancelled = false;
+
+    std::deque<TextPool::Ref> m_strings;
     bool m_inItem = false;
 
     int m_row = 0;

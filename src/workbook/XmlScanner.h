@@ -42,9 +42,13 @@ private:
     Token tag();
     bool decode(std::string_view raw, std::string& out);
     void compact();
+    void advance(size_t n);
 
     std::string m_buf;
     size_t m_pos = 0;
+    // Of the markup at m_pos not yet whole: how far it was searched, and the quote open there.
+    size_t m_searched = 0;
+    char m_quote = 0;
     bool m_final = false;
     bool m_bomChecked = false;
     bool m_rootSeen = false;

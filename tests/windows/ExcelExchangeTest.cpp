@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
@@ -446,6 +448,72 @@ TEST_F(ExcelExchangeTest, HostileWorkbooksChangeNothingAndSayWhy)
         const QString words = QString(told).remove(QDir::toNativeSeparators(path));
         for (const char* inner : {"xml", "zip", "CRC", "sheet", "bytes"})
             EXPECT_FALSE(words.contains(QString::fromLatin1(inner), Qt::CaseInsensitive)) << told.toStdString();
+        EXPECT_EQ(folder.read(QStringLiteral("post.mdb")), before);
+        EXPECT_EQ(w.listModel()->rowCount(), 2);
+    }
+}
+
+// What the process holds at most while fn runs, beyond what it held before, in MB; -1 where the
+// system cannot tell.
+double peakGrowthMB(const std::function<void()>& fn)
+{
+    const auto status = [](const char* field) {
+        QFile f(QStringLiteral("/proc/self/status"));
+        if (!f.open(QIODevice::ReadOnly))
+            return -1.0;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith(field))
+                return line.mid(qstrlen(field)).trimmed().split(' ').first().toDouble() / 1024.0;
+        return -1.0;
+    };
+    QFile peak(QStringLiteral("/proc/self/clear_refs"));
+    const bool reset = peak.open(QIODevice::WriteOnly) && peak.write("5") == 1; // peak := now
+    peak.close();
+    const double before = status("VmRSS:");
+    fn();
+    return reset && before >= 0 ? status("VmHWM:") - before : -1.0;
+}
+
+TEST_F(ExcelExchangeTest, SmallWorkbooksThatUnpackLargeAreBoundedInMemory)
+{
+    addNamed({"a", "b"});
+    db.reset();
+    ModMain::get().DbConn.reset();
+    frmmain w;
+    ASSERT_TRUE(w.Load());
+    for (const auto& c : LargeWorkbook::all()) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.file(QStringLiteral("large.xlsx"));
+        ASSERT_TRUE(c.zip.write(path));
+        const QByteArray before = folder.read(QStringLiteral("post.mdb"));
+        dialogs().shown.clear();
+        dialogs().fileAnswers << path;
+        dialogs().messageAnswers = {MsgBox::OK, MsgBox::Yes};
+        const double grown = peakGrowthMB([&] { w.menuItem(QStringLiteral("FileMenu"), 3)->trigger(); });
+        if (grown >= 0)
+            EXPECT_LT(grown, 200);
+        ASSERT_TRUE(dialogs().lastMessage());
+        const QString told = dialogs().lastMessage()->text;
+        if (c.outcome == LargeWorkbook::Outcome::Imported) {
+            EXPECT_EQ(told, QStringLiteral("数据已经全部导入"));
+            const QList<QVariantList> last = ModMain::get().DbConn->query(
+                QStringLiteral("SELECT post_unit, post_name, post_headship, post_tel, post_code, post_addr, post_city "
+                               "FROM post ORDER BY id DESC LIMIT 1")).rows;
+            ASSERT_EQ(last.size(), 1);
+            QStringList fields;
+            for (const QVariant& v : last.first())
+                fields << v.toString();
+            EXPECT_EQ(fields.join(QLatin1Char('|')), QString::fromUtf8(LargeWorkbook::Address));
+            EXPECT_EQ(w.listModel()->rowCount(), 3);
+            // Back to the two addresses for the next case, as a delete in the list would leave them.
+            ModMain::get().DbConn->exec(QStringLiteral("DELETE FROM post WHERE post_name = '张三'"));
+            w.RequeryList();
+            continue;
+        }
+        EXPECT_EQ(questions(), 0);
+        const QString says = c.outcome == LargeWorkbook::Outcome::TooLarge ? QStringLiteral("内存不足，工作簿太大。")
+                                                   : QStringLiteral("无法读取Excel工作簿“%1”").arg(QDir::toNativeSeparators(path));
+        EXPECT_TRUE(told.startsWith(QStringLiteral("地址没有导入，地址簿没有改变。\n") + says)) << told.toStdString();
         EXPECT_EQ(folder.read(QStringLiteral("post.mdb")), before);
         EXPECT_EQ(w.listModel()->rowCount(), 2);
     }

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 class SheetReaderTest : public ::testing::Test {
@@ -179,7 +180,8 @@ TEST_F(SheetReaderTest, XlsxCellsOfEveryKindReadAsShown)
                                "<rPh sb=\"0\" eb=\"2\"><t>ペキン</t></rPh><phoneticPr fontId=\"1\"/></si>"
                                "<si><t>_x005F_x0041_ a_x000D_b _x4E2D_</t></si>"
                                "<si><t xml:space=\"preserve\">  甲 </t></si>"
-                               "<si><t>MID</t></si>";
+                               "<si><t>MID</t></si>"
+                               "<si><t>_xD800_a_xD83D__xDE00__xDC00_</t></si>";
     const struct {
         const char* name;
         QByteArray cells; // one row's <c> elements
@@ -190,6 +192,8 @@ TEST_F(SheetReaderTest, XlsxCellsOfEveryKindReadAsShown)
          R"(<c r="D1" t="s"><v>3</v></c><c r="E1" t="s"><v>0</v></c>)",
          {"北京", "", "", "", "北京"}},
         {"rich text joined, phonetic runs left out", R"(<c r="A1" t="s"><v>4</v></c>)", {"北京大学"}},
+        {"a surrogate without its pair replaced, a pair kept", R"(<c r="A1" t="s"><v>8</v></c>)",
+         {QString::fromUtf16(u"\uFFFDa\U0001F600\uFFFD")}},
         {"escapes decoded, blanks kept", R"(<c r="A1" t="s"><v>5</v></c><c r="B1" t="s"><v>6</v></c>)",
          {"_x0041_ a\rb 中", "  甲 "}},
         {"formula results of every type",
@@ -266,6 +270,13 @@ TEST_F(SheetReaderTest, HostileXlsxIsRefusedQuicklyAsDamaged)
         {"malformed XML", ZipBuilder::workbook(R"(<row r="1"><c r="A1" t="s"><v>1</v></row>)", two).bytes()},
         {"unknown cell type", ZipBuilder::workbook(R"(<row r="1"><c r="A1" t="q"><v>1</v></c></row>)", two).bytes()},
         {"a number that is none", ZipBuilder::workbook(R"(<row r="1"><c r="A1"><v>1,5</v></c></row>)", two).bytes()},
+        {"not a finite number", ZipBuilder::workbook(R"(<row r="1"><c r="A1"><v>nan</v></c></row>)", two).bytes()},
+        {"an infinite number", ZipBuilder::workbook(R"(<row r="1"><c r="A1"><v>-inf</v></c></row>)", two).bytes()},
+        {"a text longer than a cell holds",
+         ZipBuilder::workbook("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(32768, 'x')
+                              + "</t></is></c></row>", two).bytes()},
+        {"a shared string longer than a cell holds",
+         ZipBuilder::workbook(row, "<si><t>" + QByteArray("_x4E2D_").repeated(32768) + "</t></si><si/>").bytes()},
         {"a cell past column XFD", ZipBuilder::workbook(R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)", two).bytes()},
         {"cut zip", good.left(good.size() - 30)},
         {"cut inside the sheet", good.left(good.indexOf("xl/worksheets/sheet1.xml") + 40)},
@@ -302,6 +313,55 @@ TEST_F(SheetReaderTest, HostileXlsxIsRefusedQuicklyAsDamaged)
     const auto sheet = open(out.fileName());
     ASSERT_TRUE(sheet) << error.toStdString();
     EXPECT_EQ(sheet->cellText(1, 1), QStringLiteral("乙"));
+}
+
+TEST_F(SheetReaderTest, TextsUpToTheLongestACellHoldsAreReadWhole)
+{
+    const QByteArray longest = QByteArray("_x4E2D_").repeated(32767); // each character escaped
+    const QString file = path(QStringLiteral("longest.xlsx"));
+    ASSERT_TRUE(ZipBuilder::workbook("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>"
+                                         + QByteArray(32767, 'x') + "</t></is></c></row>",
+                                     "<si><t>" + longest + "</t></si>")
+                    .write(file));
+    const auto sheet = open(file);
+    ASSERT_TRUE(sheet) << error.toStdString();
+    EXPECT_EQ(sheet->cellText(1, 1), QStringLiteral("中").repeated(32767));
+    EXPECT_EQ(sheet->cellText(1, 2), QString(32767, QLatin1Char('x')));
+}
+
+TEST_F(SheetReaderTest, GridKeepsCellsSetInAnyOrder)
+{
+    // Cells set, replaced and emptied in a scrambled order read back as a plain map of them says.
+    SheetRequest request;
+    request.firstRow = 3;
+    request.firstColumn = 2;
+    request.columnCount = 9;
+    SheetGrid grid(request);
+    std::map<std::pair<int, int>, QString> expected;
+    quint32 seed = 7;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<quint32>(n));
+    };
+    for (int step = 0; step < 5000; ++step) {
+        // Mostly forward, now and then back to an earlier row.
+        const int row = step / 100 + 1 - (next(5) == 0 ? next(10) : 0);
+        const int column = next(12) + 1;
+        const QString text = next(4) == 0 ? QString() : QStringLiteral("%1:%2/%3").arg(row).arg(column).arg(step);
+        if (next(3) == 0)
+            grid.setShared(row, column, grid.addShared(text));
+        else
+            grid.setText(row, column, text);
+        if (row >= 3 && column >= 2 && column <= 10)
+            expected[{row, column}] = text;
+    }
+    for (int row = 1; row <= 55; ++row) {
+        for (int column = 1; column <= 13; ++column) {
+            const auto it = expected.find({row, column});
+            ASSERT_EQ(grid.cellText(row, column), it == expected.end() ? QString() : it->second)
+                << "row " << row << " column " << column;
+        }
+    }
 }
 
 TEST_F(SheetReaderTest, DamageAnywhereInAnXlsxGivesASheetOrAMessage)

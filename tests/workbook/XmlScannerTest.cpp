@@ -73,12 +73,29 @@ TEST(XmlScanner, ReadsTheSameWhereverThePiecesEnd)
         {"<1a/>", "!"},
         {"", "!"},
         {"<a><!-- not closed </a>", "<a!"},
+        {"<a/><!--c-->", "<a>a"},
+        {"<a>&#x0004E59;</a>", "<a'乙'>a"},
+        {"<a>&#x000000004E59;</a>", "<a!"},
+        {"<a>&amp</a>", "<a!"},
     };
     for (const auto& c : cases) {
         for (size_t piece : {size_t(1), size_t(3), size_t(1000)}) {
             SCOPED_TRACE(std::string(c.xml) + " in pieces of " + std::to_string(piece));
             EXPECT_EQ(scan(c.xml, piece), c.tokens);
         }
+    }
+}
+TEST(XmlScanner, AnEntityThatCannotEndFailsWithoutWaitingForMore)
+{
+    for (const std::string text : {"&" + std::string(1000, 'x'), "&#x" + std::string(20, '0')}) {
+        XmlScanner x;
+        const std::string xml = "<a>" + text;
+        x.feed(xml.data(), static_cast<qsizetype>(xml.size()));
+        XmlScanner::Token t = x.next();
+        EXPECT_EQ(t, XmlScanner::Token::Start);
+        while (t == XmlScanner::Token::Start || t == XmlScanner::Token::Text)
+            t = x.next();
+        EXPECT_EQ(t, XmlScanner::Token::Error) << text;
     }
 }
 } // namespace

@@ -164,7 +164,9 @@ int goals(const QString& self)
         const bool read = large.outcome == LargeWorkbook::Outcome::Imported;
         const bool memory = large.outcome == LargeWorkbook::Outcome::TooLarge;
         cases.append({QString::fromUtf8(large.name), file, 3, memory ? 250.0 : 200.0, read ? 1 : 0,
-                      read ? done : memory ? QStringLiteral("内存不足") : damaged});
+                      read     ? done
+                      : memory ? QStringLiteral("内存不足")
+                               : damaged});
     }
     bool all = true;
     for (const Case& c : cases) {

@@ -32,7 +32,8 @@ std::unique_ptr<SheetReader> SheetReader::open(const QString& path, const SheetR
     if (!xlsx && head != QByteArray::fromHex("D0CF11E0A1B11AE1"))
         return fail(SheetOpen::NotWorkbook, QStringLiteral("文件“%1”不是Excel工作簿(.xlsx或.xls)。"));
     try {
-        read = xlsx ? XlsxSheetReader::read(path, request, *grid, &why) : XlsSheetReader::read(path, request, *grid, &why);
+        read = xlsx ? XlsxSheetReader::read(path, request, *grid, &why)
+                    : XlsSheetReader::read(path, request, *grid, &why);
     } catch (const SheetLimit& limit) {
         read = limit.result;
         why = QString::fromLatin1(limit.why);
@@ -71,8 +72,10 @@ QString SheetReader::numberText(double value)
 }
 
 SheetGrid::SheetGrid(const SheetRequest& request)
-    : m_firstRow(std::max(1, request.firstRow)), m_firstColumn(std::max(1, request.firstColumn)),
-      m_columnCount(std::clamp(request.columnCount, 0, 16384)), m_stopColumns(std::max(0, request.stopColumns))
+    : m_firstRow(std::max(1, request.firstRow)),
+      m_firstColumn(std::max(1, request.firstColumn)),
+      m_columnCount(std::clamp(request.columnCount, 0, 16384)),
+      m_stopColumns(std::max(0, request.stopColumns))
 {
 }
 

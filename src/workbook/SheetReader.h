@@ -22,19 +22,23 @@ struct SheetRequest {
 
 // How an open ended.
 enum class SheetOpen {
-    Read,        // the sheet is there
-    NoFile,      // the file cannot be opened
+    Read, // the sheet is there
+    NoFile, // the file cannot be opened
     NotWorkbook, // neither an .xlsx nor an .xls
-    Damaged,     // a workbook that does not hold what it says, or one too large to read
-    Password,    // a workbook protected by a password
-    Cancelled,   // progress returned false
-    TooLarge,    // its texts and cells would take more memory than a sheet may
+    Damaged, // a workbook that does not hold what it says, or one too large to read
+    Password, // a workbook protected by a password
+    Cancelled, // progress returned false
+    TooLarge, // its texts and cells would take more memory than a sheet may
 };
 
 // Thrown while a sheet is filled when the workbook holds more than a sheet may: a text longer
 // than a cell's, or more than the memory budget. SheetReader::open gives it as its result.
 struct SheetLimit : std::exception {
-    SheetLimit(SheetOpen result, const char* why) : result(result), why(why) {}
+    SheetLimit(SheetOpen result, const char* why)
+        : result(result),
+          why(why)
+    {
+    }
     const char* what() const noexcept override { return why; }
     SheetOpen result;
     const char* why;
@@ -120,9 +124,9 @@ public:
 
 private:
     struct Cell {
-        quint32 at;      // of the text in the pool
+        quint32 at; // of the text in the pool
         quint16 length;
-        quint16 column;  // from 0, counted from firstColumn
+        quint16 column; // from 0, counted from firstColumn
     };
     // A row's cells, by column: a run of m_cells, or a vector of its own once the row was set
     // again after a later row began.

@@ -270,8 +270,11 @@ ZipArchive::Result ZipArchive::readAll(const QString& name, qint64 limit, QByteA
     const qint64 expected = size(name);
     if (expected > 0 && expected <= limit)
         out->reserve(static_cast<qsizetype>(expected));
-    return read(name, limit, [out](const char* p, qsizetype n) {
-        out->append(p, n);
-        return true;
-    }, why, consumed);
+    return read(
+        name, limit,
+        [out](const char* p, qsizetype n) {
+            out->append(p, n);
+            return true;
+        },
+        why, consumed);
 }

@@ -246,22 +246,24 @@ QList<LargeWorkbook> LargeWorkbook::all()
     };
     const char* strings = "xl/sharedStrings.xml";
     const char* sheet = "xl/worksheets/sheet1.xml";
-    ZipBuilder manyEntries = with(address, "xl/_rels/workbook.xml.rels",
-                                  R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-                                  R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/)"
-                                  R"(2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)",
-                                  R"(<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/)"
-                                  R"(2006/relationships/worksheet" Target="worksheets/Missing.xml"/>)",
-                                  100000, "</Relationships>");
+    ZipBuilder manyEntries = with(
+        address, "xl/_rels/workbook.xml.rels",
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/)"
+        R"(2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)",
+        R"(<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/)"
+        R"(2006/relationships/worksheet" Target="worksheets/Missing.xml"/>)",
+        100000, "</Relationships>");
     for (int i = 0; i < 10000; ++i)
         manyEntries.add(QStringLiteral("xl/media/image%1.png").arg(i), "x", false);
     return {
         {"a shared string of 60 MB",
          with(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)", strings, "<sst><si><t>", mega, 60, "</t></si></sst>"),
          Outcome::Damaged},
-        {"512 MB of empty shared strings", with(address, strings, "<sst>", QByteArray("<si/>").repeated(200000), 537, "</sst>"),
-         Outcome::TooLarge},
-        {"an & and 60 MB of text", with(address, strings, "<sst><si><t>&", mega, 60, "</t></si></sst>"), Outcome::Damaged},
+        {"512 MB of empty shared strings",
+         with(address, strings, "<sst>", QByteArray("<si/>").repeated(200000), 537, "</sst>"), Outcome::TooLarge},
+        {"an & and 60 MB of text", with(address, strings, "<sst><si><t>&", mega, 60, "</t></si></sst>"),
+         Outcome::Damaged},
         {"an unclosed comment of 15 MB", with(address, sheet, sheetHead + address + "<!--", mega, 15, ""),
          Outcome::Damaged},
         {"three comments of 15 MB",

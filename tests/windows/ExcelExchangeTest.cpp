@@ -496,9 +496,13 @@ TEST_F(ExcelExchangeTest, SmallWorkbooksThatUnpackLargeAreBoundedInMemory)
         const QString told = dialogs().lastMessage()->text;
         if (c.outcome == LargeWorkbook::Outcome::Imported) {
             EXPECT_EQ(told, QStringLiteral("数据已经全部导入"));
-            const QList<QVariantList> last = ModMain::get().DbConn->query(
-                QStringLiteral("SELECT post_unit, post_name, post_headship, post_tel, post_code, post_addr, post_city "
-                               "FROM post ORDER BY id DESC LIMIT 1")).rows;
+            const QList<QVariantList> last =
+                ModMain::get()
+                    .DbConn
+                    ->query(QStringLiteral(
+                        "SELECT post_unit, post_name, post_headship, post_tel, post_code, post_addr, post_city "
+                        "FROM post ORDER BY id DESC LIMIT 1"))
+                    .rows;
             ASSERT_EQ(last.size(), 1);
             QStringList fields;
             for (const QVariant& v : last.first())
@@ -511,8 +515,9 @@ TEST_F(ExcelExchangeTest, SmallWorkbooksThatUnpackLargeAreBoundedInMemory)
             continue;
         }
         EXPECT_EQ(questions(), 0);
-        const QString says = c.outcome == LargeWorkbook::Outcome::TooLarge ? QStringLiteral("内存不足，工作簿太大。")
-                                                   : QStringLiteral("无法读取Excel工作簿“%1”").arg(QDir::toNativeSeparators(path));
+        const QString says = c.outcome == LargeWorkbook::Outcome::TooLarge
+                                 ? QStringLiteral("内存不足，工作簿太大。")
+                                 : QStringLiteral("无法读取Excel工作簿“%1”").arg(QDir::toNativeSeparators(path));
         EXPECT_TRUE(told.startsWith(QStringLiteral("地址没有导入，地址簿没有改变。\n") + says)) << told.toStdString();
         EXPECT_EQ(folder.read(QStringLiteral("post.mdb")), before);
         EXPECT_EQ(w.listModel()->rowCount(), 2);

@@ -192,9 +192,11 @@ TEST_F(SheetReaderTest, XlsxCellsOfEveryKindReadAsShown)
          R"(<c r="D1" t="s"><v>3</v></c><c r="E1" t="s"><v>0</v></c>)",
          {"北京", "", "", "", "北京"}},
         {"rich text joined, phonetic runs left out", R"(<c r="A1" t="s"><v>4</v></c>)", {"北京大学"}},
-        {"a surrogate without its pair replaced, a pair kept", R"(<c r="A1" t="s"><v>8</v></c>)",
+        {"a surrogate without its pair replaced, a pair kept",
+         R"(<c r="A1" t="s"><v>8</v></c>)",
          {QString::fromUtf16(u"\uFFFDa\U0001F600\uFFFD")}},
-        {"escapes decoded, blanks kept", R"(<c r="A1" t="s"><v>5</v></c><c r="B1" t="s"><v>6</v></c>)",
+        {"escapes decoded, blanks kept",
+         R"(<c r="A1" t="s"><v>5</v></c><c r="B1" t="s"><v>6</v></c>)",
          {"_x0041_ a\rb 中", "  甲 "}},
         {"formula results of every type",
          R"(<c r="A1" t="s"><f>MID(F1,1,3)</f><v>7</v></c><c r="B1" t="b"><f>1=1</f><v>1</v></c>)"
@@ -265,16 +267,19 @@ TEST_F(SheetReaderTest, HostileXlsxIsRefusedQuicklyAsDamaged)
         const char* name;
         QByteArray bytes;
     } cases[] = {
-        {"shared string index out of range", ZipBuilder::workbook(R"(<row r="1"><c r="A1" t="s"><v>2</v></c></row>)", two).bytes()},
-        {"shared string index not a number", ZipBuilder::workbook(R"(<row r="1"><c r="A1" t="s"><v>x</v></c></row>)", two).bytes()},
+        {"shared string index out of range",
+         ZipBuilder::workbook(R"(<row r="1"><c r="A1" t="s"><v>2</v></c></row>)", two).bytes()},
+        {"shared string index not a number",
+         ZipBuilder::workbook(R"(<row r="1"><c r="A1" t="s"><v>x</v></c></row>)", two).bytes()},
         {"malformed XML", ZipBuilder::workbook(R"(<row r="1"><c r="A1" t="s"><v>1</v></row>)", two).bytes()},
         {"unknown cell type", ZipBuilder::workbook(R"(<row r="1"><c r="A1" t="q"><v>1</v></c></row>)", two).bytes()},
         {"a number that is none", ZipBuilder::workbook(R"(<row r="1"><c r="A1"><v>1,5</v></c></row>)", two).bytes()},
         {"not a finite number", ZipBuilder::workbook(R"(<row r="1"><c r="A1"><v>nan</v></c></row>)", two).bytes()},
         {"an infinite number", ZipBuilder::workbook(R"(<row r="1"><c r="A1"><v>-inf</v></c></row>)", two).bytes()},
         {"a text longer than a cell holds",
-         ZipBuilder::workbook("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(32768, 'x')
-                              + "</t></is></c></row>", two).bytes()},
+         ZipBuilder::workbook(
+             "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(32768, 'x') + "</t></is></c></row>", two)
+             .bytes()},
         {"a shared string longer than a cell holds",
          ZipBuilder::workbook(row, "<si><t>" + QByteArray("_x4E2D_").repeated(32768) + "</t></si><si/>").bytes()},
         {"a cell past column XFD", ZipBuilder::workbook(R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)", two).bytes()},

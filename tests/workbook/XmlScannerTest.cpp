@@ -54,7 +54,8 @@ TEST(XmlScanner, ReadsTheSameWhereverThePiecesEnd)
         const char* xml;
         const char* tokens;
     } cases[] = {
-        {"\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<a><!-- x > y --><b r=\"A1\"/><x:t r='1>2'>甲&amp;&#x4E59;&#20025;</x:t></a>\n",
+        {"\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<a><!-- x > y --><b r=\"A1\"/><x:t "
+         "r='1>2'>甲&amp;&#x4E59;&#20025;</x:t></a>\n",
          "<a<b[A1]>b<t[1>2]'甲&乙丹'>t>a"},
         {"<a>line\r\nnext\rlast<![CDATA[<&>]]></a>", "<a'line\nnext\nlast<&>'>a"},
         {"<a><b>&lt;&gt;&quot;&apos;</b ></a >", "<a<b'<>\"''>b>a"},

@@ -251,9 +251,10 @@ QList<LargeWorkbook> LargeWorkbook::all()
         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
         R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/)"
         R"(2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)",
-        R"(<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/)"
-        R"(2006/relationships/worksheet" Target="worksheets/Missing.xml"/>)",
-        100000, "</Relationships>");
+        QByteArray(R"(<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/)"
+                   R"(2006/relationships/worksheet" Target="worksheets/Missing.xml"/>)")
+            .repeated(100),
+        1000, "</Relationships>");
     for (int i = 0; i < 10000; ++i)
         manyEntries.add(QStringLiteral("xl/media/image%1.png").arg(i), "x", false);
     return {

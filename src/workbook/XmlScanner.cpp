@@ -7,6 +7,8 @@ namespace {
 // Longest tag, comment or processing instruction taken; no honest workbook part comes near.
 constexpr size_t MaxMarkup = 16 * 1024 * 1024;
 constexpr size_t MaxDepth = 256;
+// More than any element of a workbook part has.
+constexpr size_t MaxAttributes = 512;
 // The longest entity reference read, "&" to ";" ("&#x10FFFF;" and a few leading zeros).
 constexpr size_t MaxEntity = 12;
 
@@ -343,6 +345,8 @@ XmlScanner::Token XmlScanner::tag()
         }
         if (!spaced || !isNameStart(p[i]))
             return fail("bad attribute");
+        if (m_attrs.size() >= MaxAttributes)
+            return fail("too many attributes");
         const size_t an = i;
         while (isNameChar(p[i]))
             ++i;

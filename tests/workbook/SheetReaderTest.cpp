@@ -429,6 +429,30 @@ TEST_F(SheetReaderTest, XlsxKeepsOnlyTheRequestedCellsAndStopsAtTheFirstBlankRow
     EXPECT_TRUE(error.contains(QStringLiteral("已取消"))) << error.toStdString();
 }
 
+TEST_F(SheetReaderTest, ProgressCanStopTheReadingOfTheRelationshipsAlready)
+{
+    // 100,000 relationships to parts that are not there and no sheet: stopped while they are
+    // read, the reading is cancelled; left alone, it finds the sheet missing.
+    QList<LargeWorkbook> all = LargeWorkbook::all();
+    const auto many = std::find_if(all.begin(), all.end(), [](const LargeWorkbook& w) {
+        return QByteArray(w.name).contains("100,000 targets");
+    });
+    ASSERT_NE(many, all.end());
+    ZipBuilder zip = many->zip;
+    zip.entries.erase(std::remove_if(zip.entries.begin(), zip.entries.end(),
+                                     [](const ZipBuilder::Entry& e) { return e.name.endsWith(QLatin1StringView("sheet1.xml")); }),
+                      zip.entries.end());
+    const QString file = path(QStringLiteral("relationships.xlsx"));
+    ASSERT_TRUE(zip.write(file));
+    SheetRequest request;
+    SheetOpen why = SheetOpen::Read;
+    EXPECT_FALSE(SheetReader::open(file, request, &error, &why));
+    EXPECT_EQ(why, SheetOpen::Damaged);
+    request.progress = [](int) { return false; };
+    EXPECT_FALSE(SheetReader::open(file, request, &error, &why));
+    EXPECT_EQ(why, SheetOpen::Cancelled);
+}
+
 TEST_F(SheetReaderTest, OldBinaryRecordsReadAsTheCellShowsThem)
 {
     // Made by tests/data/xls/make_record_cases.py: each kind of cell record, shared strings split

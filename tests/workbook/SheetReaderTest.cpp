@@ -434,14 +434,14 @@ TEST_F(SheetReaderTest, ProgressCanStopTheReadingOfTheRelationshipsAlready)
     // 100,000 relationships to parts that are not there and no sheet: stopped while they are
     // read, the reading is cancelled; left alone, it finds the sheet missing.
     QList<LargeWorkbook> all = LargeWorkbook::all();
-    const auto many = std::find_if(all.begin(), all.end(), [](const LargeWorkbook& w) {
-        return QByteArray(w.name).contains("100,000 targets");
-    });
+    const auto many = std::find_if(
+        all.begin(), all.end(), [](const LargeWorkbook& w) { return QByteArray(w.name).contains("100,000 targets"); });
     ASSERT_NE(many, all.end());
     ZipBuilder zip = many->zip;
-    zip.entries.erase(std::remove_if(zip.entries.begin(), zip.entries.end(),
-                                     [](const ZipBuilder::Entry& e) { return e.name.endsWith(QLatin1StringView("sheet1.xml")); }),
-                      zip.entries.end());
+    zip.entries.erase(
+        std::remove_if(zip.entries.begin(), zip.entries.end(),
+                       [](const ZipBuilder::Entry& e) { return e.name.endsWith(QLatin1StringView("sheet1.xml")); }),
+        zip.entries.end());
     const QString file = path(QStringLiteral("relationships.xlsx"));
     ASSERT_TRUE(zip.write(file));
     SheetRequest request;

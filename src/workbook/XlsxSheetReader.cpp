@@ -152,7 +152,7 @@ private:
         return r == ZipArchive::Result::Ok ? bytes : QByteArray();
     }
 
-    // Relationship targets of a part: Id -> (Type, part name).
+    // Relationship targets of a part that the zip holds: Id -> (Type, part name).
     struct Relation {
         QString id, type, target;
     };
@@ -176,10 +176,12 @@ private:
                 continue;
             QString target = a.value(QLatin1StringView("Target")).toString();
             target = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QDir::cleanPath(folder + target);
-            if (target.startsWith(QLatin1StringView("../")))
+            target = m_zip.nameOf(target);
+            // Relationships to parts the zip does not hold are passed over, as a part would be.
+            if (target.startsWith(QLatin1StringView("../")) || !m_zip.contains(target))
                 continue;
             out.push_back({a.value(QLatin1StringView("Id")).toString(), a.value(QLatin1StringView("Type")).toString(),
-                           m_zip.nameOf(target)});
+                           target});
         }
         return out;
     }

@@ -454,9 +454,13 @@ TEST_F(ExcelExchangeTest, HostileWorkbooksChangeNothingAndSayWhy)
 }
 
 // What the process holds at most while fn runs, beyond what it held before, in MB; -1 where the
-// system cannot tell.
+// system cannot tell, or where a sanitizer's allocator makes the figure its own.
 double peakGrowthMB(const std::function<void()>& fn)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    fn();
+    return -1;
+#else
     const auto status = [](const char* field) {
         QFile f(QStringLiteral("/proc/self/status"));
         if (!f.open(QIODevice::ReadOnly))
@@ -472,6 +476,7 @@ double peakGrowthMB(const std::function<void()>& fn)
     const double before = status("VmRSS:");
     fn();
     return reset && before >= 0 ? status("VmHWM:") - before : -1.0;
+#endif
 }
 
 TEST_F(ExcelExchangeTest, SmallWorkbooksThatUnpackLargeAreBoundedInMemory)
@@ -489,6 +494,7 @@ TEST_F(ExcelExchangeTest, SmallWorkbooksThatUnpackLargeAreBoundedInMemory)
         dialogs().shown.clear();
         dialogs().fileAnswers << path;
         dialogs().messageAnswers = {MsgBox::OK, MsgBox::Yes};
+        // Those refused for memory stop at the budget of 190 MB; the others stay far below it.
         const double grown = peakGrowthMB([&] { w.menuItem(QStringLiteral("FileMenu"), 3)->trigger(); });
         if (grown >= 0)
             EXPECT_LT(grown, 200);

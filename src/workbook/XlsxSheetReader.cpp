@@ -94,6 +94,10 @@ public:
         QString sheet, strings;
         if (SheetOpen r = parts(book, &sheet, &strings); r != SheetOpen::Read)
             return r;
+        if (m_chart) {
+            m_grid.finish();
+            return SheetOpen::Read;
+        }
         m_total = std::max<qint64>(1, m_zip.packedSize(sheet) + std::max<qint64>(0, m_zip.packedSize(strings)));
         if (!strings.isEmpty()) {
             if (SheetOpen r = parse(strings, XlsxSheetReader::PartLimit, [this](XmlScanner& x, XmlScanner::Token t) {
@@ -160,7 +164,8 @@ private:
         return m_zip.contains(book) ? book : QString();
     }
 
-    // The active sheet's part and the shared strings' part ("" when there are none).
+    // The active sheet's part and the shared strings' part ("" when there are none); m_chart when
+    // the active sheet is a chart, which holds no cells.
     SheetOpen parts(const QString& book, QString* sheet, QString* strings)
     {
         QXmlStreamReader x(small(book));
@@ -192,9 +197,10 @@ private:
         if (active < 0 || active >= ids.size())
             active = 0;
         for (const Relation& r : relations(book)) {
-            if (r.id == ids.at(active))
+            if (r.id == ids.at(active)) {
                 *sheet = r.target;
-            else if (r.type.endsWith(QLatin1StringView("/sharedStrings")))
+                m_chart = r.type.endsWith(QLatin1StringView("/chartsheet"));
+            } else if (r.type.endsWith(QLatin1StringView("/sharedStrings")))
                 *strings = r.target;
         }
         if (sheet->isEmpty() || !m_zip.contains(*sheet)) {
@@ -488,6 +494,7 @@ private:
     QString m_why;
     qint64 m_total = 1;
     qint64 m_done = 0;
+    bool m_chart = false;
 
     std::vector<TextPool::Ref> m_strings;
     bool m_inItem = false;

@@ -399,8 +399,7 @@ private:
             if (depth > 0)
                 continue;
             switch (r.type) {
-            case FilePass:
-                return SheetOpen::Password;
+            case FilePass: return SheetOpen::Password;
             case CodePage:
                 if (r.size >= 2)
                     m_codePage = le16(r.body);
@@ -664,8 +663,8 @@ SheetOpen readBook(QByteArray data, const SheetRequest& request, SheetGrid& grid
                 *why = QStringLiteral("encrypted package");
             return SheetOpen::Password;
         }
-        const QString name =
-            file.hasStream(QStringLiteral("Workbook")) ? QStringLiteral("Workbook") : QStringLiteral("Book");
+        const QString name = file.hasStream(QStringLiteral("Workbook")) ? QStringLiteral("Workbook")
+                                                                        : QStringLiteral("Book");
         if (!file.stream(name, &stream, &cause))
             return damaged(why, cause);
     }

@@ -468,19 +468,19 @@ TEST_F(SheetReaderTest, HostileAndProtectedWorkbooksAreRefusedWithAMessage)
         const char* file;
         SheetOpen result;
     } cases[] = {
-        {"xls/hostile/sst-index.xls", SheetOpen::Damaged},          // shared string out of range
-        {"xls/hostile/sst-count.xls", SheetOpen::Damaged},          // fewer strings than counted
-        {"xls/hostile/continue-cut.xls", SheetOpen::Damaged},       // string longer than its record
-        {"xls/hostile/cut-record.xls", SheetOpen::Damaged},         // stream ends inside a record
-        {"xls/hostile/no-eof.xls", SheetOpen::Damaged},             // sheet without its end
-        {"xls/hostile/lying-size.xls", SheetOpen::Damaged},         // record larger than the stream
-        {"xls/hostile/sheet-offset.xls", SheetOpen::Damaged},       // sheet outside the stream
-        {"xls/hostile/active-tab.xls", SheetOpen::Damaged},         // active tab past the sheets
-        {"xls/hostile/sheet-kind.xls", SheetOpen::Damaged},         // a sheet of no known kind
-        {"xls/hostile/sst-huge-count.xls", SheetOpen::Damaged},     // 4 billion strings counted, one there
-        {"xls/hostile/long-string.xls", SheetOpen::Damaged},        // 32,768 characters, past a cell's limit
+        {"xls/hostile/sst-index.xls", SheetOpen::Damaged}, // shared string out of range
+        {"xls/hostile/sst-count.xls", SheetOpen::Damaged}, // fewer strings than counted
+        {"xls/hostile/continue-cut.xls", SheetOpen::Damaged}, // string longer than its record
+        {"xls/hostile/cut-record.xls", SheetOpen::Damaged}, // stream ends inside a record
+        {"xls/hostile/no-eof.xls", SheetOpen::Damaged}, // sheet without its end
+        {"xls/hostile/lying-size.xls", SheetOpen::Damaged}, // record larger than the stream
+        {"xls/hostile/sheet-offset.xls", SheetOpen::Damaged}, // sheet outside the stream
+        {"xls/hostile/active-tab.xls", SheetOpen::Damaged}, // active tab past the sheets
+        {"xls/hostile/sheet-kind.xls", SheetOpen::Damaged}, // a sheet of no known kind
+        {"xls/hostile/sst-huge-count.xls", SheetOpen::Damaged}, // 4 billion strings counted, one there
+        {"xls/hostile/long-string.xls", SheetOpen::Damaged}, // 32,768 characters, past a cell's limit
         {"xls/hostile/formula-without-text.xls", SheetOpen::Damaged},
-        {"xls/hostile/column.xls", SheetOpen::Damaged},             // column 301 of 256
+        {"xls/hostile/column.xls", SheetOpen::Damaged}, // column 301 of 256
         {"xls/hostile/error-code.xls", SheetOpen::Damaged},
         {"xls/hostile/not-biff8.xls", SheetOpen::Damaged},
         {"xls/hostile/chain-loop.xls", SheetOpen::Damaged},

@@ -440,7 +440,7 @@ private:
             if (const qint64 at = p.position() - m_stream.constData(); at >= nextReport) {
                 if (!goOn(at))
                     return false;
-                nextReport = at + 256 * 1024;
+                nextReport = at + 16 * 1024;
             }
             unicodeString(p, false, text);
             m_sst.push_back(m_grid.addShared(text));

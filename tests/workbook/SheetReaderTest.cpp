@@ -437,8 +437,9 @@ TEST_F(SheetReaderTest, OldBinaryWorkbookCanBeCancelledWhileItsSharedStringsAreR
     ASSERT_TRUE(open(file)) << error.toStdString();
     int stoppedAt = -1;
     SheetRequest request;
+    // Esc once a fifth of the strings is read.
     request.progress = [&](int permille) {
-        if (permille == 0)
+        if (permille < 200)
             return true;
         stoppedAt = permille;
         return false;
@@ -446,8 +447,7 @@ TEST_F(SheetReaderTest, OldBinaryWorkbookCanBeCancelledWhileItsSharedStringsAreR
     SheetOpen result = SheetOpen::Read;
     EXPECT_FALSE(SheetReader::open(file, request, &error, &result));
     EXPECT_EQ(result, SheetOpen::Cancelled);
-    EXPECT_GT(stoppedAt, 0);
-    EXPECT_LT(stoppedAt, 900) << "no progress before the sheet";
+    EXPECT_LT(stoppedAt, 900) << "no progress while the shared strings were read";
 }
 
 TEST_F(SheetReaderTest, OlderBinaryFormatInItsCodePage)

@@ -10,7 +10,7 @@
 //   a 4 GB zip bomb (a few MB on disk)       refused under 3 s and 200 MB
 //   the bomb with a directory that lies      refused under 3 s and 200 MB
 //   20,000 rows with a cell in column XFD    read under 3 s and 200 MB
-//   a 192 MB .xls of 48 million shared strings, 60,000 rows shown   under 6 s and 1000 MB
+//   a 192 MB .xls of 48 million shared strings, 60,000 rows shown   under 6 s and 500 MB
 //
 // excel_exchange import FILE
 // One import into an empty book; prints "seconds peak-MB rows message".
@@ -259,7 +259,7 @@ int goals(const QString& self)
         {"4 GB zip bomb", path("bomb.xlsx"), 3, 200, -1},
         {"zip bomb, directory lies", path("lying.xlsx"), 3, 200, -1},
         {"20,000 rows, a cell in XFD", path("xfd.xlsx"), 3, 200, 20000},
-        {"192 MB .xls, 48 M strings", path("strings.xls"), 6, 1000, 60000},
+        {"192 MB .xls, 48 M strings", path("strings.xls"), 6, 500, 60000},
     };
     bool all = true;
     for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <utility>
 #include <vector>
@@ -272,6 +273,52 @@ private:
     qint64 m_at = 0;
 };
 
+// Where the shared strings sit in the grid's text pool, in little over 2 bytes a string: the
+// length of each, and the whole place of every 64th and of each that does not follow on from
+// the one before it.
+class SharedStrings {
+public:
+    static_assert(WorkbookWriter::MaxText <= 0xFFFF);
+
+    void reserve(qint64 count) { m_lengths.reserve(static_cast<size_t>(count)); }
+    size_t size() const { return m_lengths.size(); }
+
+    void add(TextPool::Ref text)
+    {
+        const size_t i = m_lengths.size();
+        const Place at = text.length == 0 ? m_next : Place{text.block, text.at};
+        if (i % 64 == 0 || (text.length > 0 && (at.block != m_next.block || at.at != m_next.at)))
+            m_starts.push_back({i, at});
+        m_lengths.push_back(static_cast<quint16>(text.length));
+        m_next = {at.block, at.at + text.length};
+    }
+
+    TextPool::Ref at(size_t i) const
+    {
+        if (m_lengths[i] == 0)
+            return TextPool::Ref();
+        const auto start = std::prev(std::upper_bound(m_starts.begin(), m_starts.end(), i,
+                                                      [](size_t index, const Start& s) { return index < s.index; }));
+        quint32 at = start->place.at;
+        for (size_t j = start->index; j < i; ++j)
+            at += m_lengths[j];
+        return TextPool::Ref{start->place.block, at, m_lengths[i]};
+    }
+
+private:
+    struct Place {
+        quint32 block = 0;
+        quint32 at = 0;
+    };
+    struct Start {
+        size_t index;
+        Place place;
+    };
+    std::vector<quint16> m_lengths;
+    std::vector<Start> m_starts;
+    Place m_next; // where a string that follows on from the last one starts
+};
+
 struct Sheet {
     qint64 offset;
     int kind; // 0 worksheet, 1 macro sheet, 2 chart, 6 module
@@ -433,7 +480,7 @@ private:
         p.u32(); // references
         const quint32 unique = p.u32();
         // Each string takes 3 bytes at least: no count can make more room than that.
-        m_sst.reserve(std::min<qint64>(unique, p.left() / 3));
+        m_sst.reserve(std::min<qint64>(unique, p.left() / 3 + m_sst.size()));
         QString text;
         qint64 nextReport = 0;
         for (quint32 i = 0; i < unique; ++i) {
@@ -443,7 +490,7 @@ private:
                 nextReport = at + 16 * 1024;
             }
             unicodeString(p, false, text);
-            m_sst.push_back(m_grid.addShared(text));
+            m_sst.add(m_grid.addShared(text));
         }
         return true;
     }
@@ -523,7 +570,7 @@ private:
                 const quint32 index = le32(r.body + 6);
                 if (!m_biff8 || index >= m_sst.size())
                     malformed(QStringLiteral("shared string %1 of %2").arg(index).arg(m_sst.size()));
-                m_grid.setShared(static_cast<int>(row) + 1, columnOf(column), m_sst[index]);
+                m_grid.setShared(static_cast<int>(row) + 1, columnOf(column), m_sst.at(index));
                 break;
             }
             case Label:
@@ -614,7 +661,7 @@ private:
     quint32 m_codePage = 1252;
     size_t m_active = 0;
     std::vector<Sheet> m_sheets;
-    std::vector<TextPool::Ref> m_sst;
+    SharedStrings m_sst;
     int m_permille = 0;
 };
 

@@ -434,7 +434,9 @@ TEST_F(SheetReaderTest, OldBinaryWorkbookCanBeCancelledWhileItsSharedStringsAreR
 {
     // 12,000 shared strings fill nearly all of the workbook stream, the sheet comes last.
     const QString file = QStringLiteral(ENVPRINT_SOURCE_DIR "/tests/data/xls/many-strings.xls");
-    ASSERT_TRUE(open(file)) << error.toStdString();
+    const auto sheet = open(file);
+    ASSERT_TRUE(sheet) << error.toStdString();
+    EXPECT_EQ(sheet->cellText(1, 1), QStringLiteral("N")); // the last of the strings
     int stoppedAt = -1;
     SheetRequest request;
     // Esc once a fifth of the strings is read.

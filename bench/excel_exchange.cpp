@@ -205,10 +205,10 @@ QByteArray manyStringsXls()
     // Sectors: the allocation table, the directory, then the workbook stream.
     for (qint64 i = 0; i < fats * PerSector; ++i) {
         const qint64 d = i - fats - 1;
-        u32(out, i < fats ? 0xFFFFFFFDu
+        u32(out, i < fats    ? 0xFFFFFFFDu
                  : i == fats ? 0xFFFFFFFEu
-                 : d < data ? (d + 1 < data ? quint32(i + 1) : 0xFFFFFFFEu)
-                            : 0xFFFFFFFFu);
+                 : d < data  ? (d + 1 < data ? quint32(i + 1) : 0xFFFFFFFEu)
+                             : 0xFFFFFFFFu);
     }
     const auto entry = [&](const QString& name, int kind, quint32 start, quint32 size, quint32 child) {
         QByteArray e(reinterpret_cast<const char*>(name.utf16()), name.size() * 2);

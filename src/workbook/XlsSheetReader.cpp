@@ -299,10 +299,10 @@ public:
             return TextPool::Ref();
         const auto start = std::prev(std::upper_bound(m_starts.begin(), m_starts.end(), i,
                                                       [](size_t index, const Start& s) { return index < s.index; }));
-        quint32 at = start->place.at;
+        quint32 offset = start->place.at;
         for (size_t j = start->index; j < i; ++j)
-            at += m_lengths[j];
-        return TextPool::Ref{start->place.block, at, m_lengths[i]};
+            offset += m_lengths[j];
+        return TextPool::Ref{start->place.block, offset, m_lengths[i]};
     }
 
 private:
@@ -480,7 +480,7 @@ private:
         p.u32(); // references
         const quint32 unique = p.u32();
         // Each string takes 3 bytes at least: no count can make more room than that.
-        m_sst.reserve(std::min<qint64>(unique, p.left() / 3 + m_sst.size()));
+        m_sst.reserve(static_cast<qint64>(m_sst.size()) + std::min<qint64>(unique, p.left() / 3));
         QString text;
         qint64 nextReport = 0;
         for (quint32 i = 0; i < unique; ++i) {

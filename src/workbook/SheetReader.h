@@ -57,7 +57,8 @@ public:
     // The last row that holds a kept cell; 0 for an empty sheet.
     virtual int rowCount() const = 0;
 
-    // Reads the active sheet of the .xlsx or .xls workbook at path, told apart by its content.
+    // Reads the active sheet of the .xlsx or .xls workbook at path, told apart by its content;
+    // an active sheet that holds no cells (a chart) reads as an empty sheet.
     // nullptr, with a message for the user in *error and the cause in *result, unless the sheet
     // was read. What went wrong inside goes to the log, never into *error.
     static std::unique_ptr<SheetReader> open(const QString& path, const SheetRequest& request, QString* error,

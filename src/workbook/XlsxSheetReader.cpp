@@ -111,6 +111,10 @@ public:
         QString sheet, strings;
         if (SheetOpen r = parts(book, &sheet, &strings); r != SheetOpen::Read)
             return m_cancelled ? cancelled() : r;
+        if (m_chart) {
+            m_grid.finish();
+            return SheetOpen::Read;
+        }
         if (!strings.isEmpty()) {
             if (SheetOpen r = parse(strings, XlsxSheetReader::PartLimit, [this](XmlScanner& x, XmlScanner::Token t) {
                     return sharedString(x, t);
@@ -195,7 +199,8 @@ private:
         return m_zip.contains(book) ? book : QString();
     }
 
-    // The active sheet's part and the shared strings' part ("" when there are none).
+    // The active sheet's part and the shared strings' part ("" when there are none); m_chart when
+    // the active sheet is a chart, which holds no cells.
     SheetOpen parts(const QString& book, QString* sheet, QString* strings)
     {
         QXmlStreamReader x(small(book));
@@ -232,9 +237,10 @@ private:
         if (m_cancelled)
             return SheetOpen::Cancelled;
         for (const Relation& r : related) {
-            if (r.id == ids.at(active))
+            if (r.id == ids.at(active)) {
                 *sheet = r.target;
-            else if (r.type.endsWith(QLatin1StringView("/sharedStrings")))
+                m_chart = r.type.endsWith(QLatin1StringView("/chartsheet"));
+            } else if (r.type.endsWith(QLatin1StringView("/sharedStrings")))
                 *strings = r.target;
         }
         if (sheet->isEmpty() || !m_zip.contains(*sheet)) {
@@ -536,6 +542,7 @@ private:
     QString m_why;
     qint64 m_total = 1;
     qint64 m_done = 0;
+    bool m_chart = false;
 
     bool m_cancelled = false;
 

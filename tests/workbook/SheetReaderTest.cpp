@@ -491,6 +491,9 @@ TEST_F(SheetReaderTest, OldBinaryRecordsReadAsTheCellShowsThem)
     };
     for (const auto& c : cells)
         EXPECT_EQ(sheet->cellText(c.row, c.column).toStdString(), std::string(c.text)) << c.record;
+    // The most characters a cell holds, a shared string across CONTINUE records.
+    const QString longest = QStringLiteral("0123456789").repeated(3300).left(32767);
+    EXPECT_TRUE(sheet->cellText(1, 5) == longest) << sheet->cellText(1, 5).size() << " characters";
     EXPECT_EQ(sheet->rowCount(), 5) << "the embedded chart's cell or the first sheet was read";
 }
 
@@ -516,6 +519,28 @@ TEST_F(SheetReaderTest, OldBinaryWorkbookReportsProgressAndCanBeCancelled)
     EXPECT_TRUE(message.contains(QStringLiteral("已取消"))) << message.toStdString();
 }
 
+TEST_F(SheetReaderTest, OldBinaryWorkbookCanBeCancelledWhileItsSharedStringsAreRead)
+{
+    // 12,000 shared strings fill nearly all of the workbook stream, the sheet comes last.
+    const QString file = QStringLiteral(ENVPRINT_SOURCE_DIR "/tests/data/xls/many-strings.xls");
+    const auto sheet = open(file);
+    ASSERT_TRUE(sheet) << error.toStdString();
+    EXPECT_EQ(sheet->cellText(1, 1), QStringLiteral("N")); // the last of the strings
+    int stoppedAt = -1;
+    SheetRequest request;
+    // Esc once a fifth of the strings is read.
+    request.progress = [&](int permille) {
+        if (permille < 200)
+            return true;
+        stoppedAt = permille;
+        return false;
+    };
+    SheetOpen result = SheetOpen::Read;
+    EXPECT_FALSE(SheetReader::open(file, request, &error, &result));
+    EXPECT_EQ(result, SheetOpen::Cancelled);
+    EXPECT_LT(stoppedAt, 900) << "no progress while the shared strings were read";
+}
+
 TEST_F(SheetReaderTest, OlderBinaryFormatInItsCodePage)
 {
     // A "Book" stream of the older format, its text in GBK (code page 936).
@@ -534,17 +559,19 @@ TEST_F(SheetReaderTest, HostileAndProtectedWorkbooksAreRefusedWithAMessage)
         const char* file;
         SheetOpen result;
     } cases[] = {
-        {"xls/hostile/sst-index.xls", SheetOpen::Damaged},          // shared string out of range
-        {"xls/hostile/sst-count.xls", SheetOpen::Damaged},          // fewer strings than counted
-        {"xls/hostile/continue-cut.xls", SheetOpen::Damaged},       // string longer than its record
-        {"xls/hostile/cut-record.xls", SheetOpen::Damaged},         // stream ends inside a record
-        {"xls/hostile/no-eof.xls", SheetOpen::Damaged},             // sheet without its end
-        {"xls/hostile/lying-size.xls", SheetOpen::Damaged},         // record larger than the stream
-        {"xls/hostile/sheet-offset.xls", SheetOpen::Damaged},       // sheet outside the stream
-        {"xls/hostile/active-tab.xls", SheetOpen::Damaged},         // active tab past the sheets
-        {"xls/hostile/chart-active.xls", SheetOpen::Damaged},       // active sheet not a worksheet
+        {"xls/hostile/sst-index.xls", SheetOpen::Damaged}, // shared string out of range
+        {"xls/hostile/sst-count.xls", SheetOpen::Damaged}, // fewer strings than counted
+        {"xls/hostile/continue-cut.xls", SheetOpen::Damaged}, // string longer than its record
+        {"xls/hostile/cut-record.xls", SheetOpen::Damaged}, // stream ends inside a record
+        {"xls/hostile/no-eof.xls", SheetOpen::Damaged}, // sheet without its end
+        {"xls/hostile/lying-size.xls", SheetOpen::Damaged}, // record larger than the stream
+        {"xls/hostile/sheet-offset.xls", SheetOpen::Damaged}, // sheet outside the stream
+        {"xls/hostile/active-tab.xls", SheetOpen::Damaged}, // active tab past the sheets
+        {"xls/hostile/sheet-kind.xls", SheetOpen::Damaged}, // a sheet of no known kind
+        {"xls/hostile/sst-huge-count.xls", SheetOpen::Damaged}, // 4 billion strings counted, one there
+        {"xls/hostile/long-string.xls", SheetOpen::Damaged}, // 32,768 characters, past a cell's limit
         {"xls/hostile/formula-without-text.xls", SheetOpen::Damaged},
-        {"xls/hostile/column.xls", SheetOpen::Damaged},             // column 301 of 256
+        {"xls/hostile/column.xls", SheetOpen::Damaged}, // column 301 of 256
         {"xls/hostile/error-code.xls", SheetOpen::Damaged},
         {"xls/hostile/not-biff8.xls", SheetOpen::Damaged},
         {"xls/hostile/chain-loop.xls", SheetOpen::Damaged},

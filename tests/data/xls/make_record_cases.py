@@ -8,6 +8,13 @@ Read:
 - records.xls: every cell record kind of BIFF8 (see RECORDS below), shared strings split across
   CONTINUE records, an embedded chart's substream, the second of two sheets active.
 - biff5-gbk.xls: the older format (a "Book" stream) with GBK text (code page 936).
+- many-strings.xls: 12,000 shared strings before a sheet of one cell, for progress while the
+  shared strings are read.
+
+Nothing to import (the address import finds no address in them):
+- empty-sheet.xls: a worksheet without cells.
+- first-row-empty.xls: an address in row 2 under an empty row 1.
+- chart-active.xls: a worksheet with an address and a chart sheet, the chart active.
 
 Refused (hostile/*.xls): each breaks one thing; see HOSTILE below.
 """
@@ -83,6 +90,10 @@ def special(kind, value=0):
     return struct.pack("<BBBBHH", kind, 0, value, 0, 0, 0xFFFF)
 
 
+# The digits 0 to 9 over and over: a long text whose every cut shows.
+DIGITS = "0123456789" * 3300
+
+
 def wide(text):
     return text.encode("utf-16-le")
 
@@ -93,6 +104,7 @@ RECORDS = [
     (1, 2, ""),                      # LABELSST: an empty shared string
     (1, 3, "北京27号"),             # LABELSST: rich text with a phonetic block
     (1, 4, "Zürich"),               # LABELSST: after the runs that crossed the CONTINUE
+    (1, 5, DIGITS[:32767]),          # LABELSST: the most characters a cell holds, across CONTINUEs
     (2, 1, "LABEL 文本"),            # LABEL
     (2, 2, "富文本9号"),             # RSTRING
     (2, 3, "1.5"),                   # NUMBER
@@ -127,7 +139,8 @@ def records_xls():
     s2 = struct.pack("<HBHI", 5, 0x0D, 2, 6) + wide("北京27号") + struct.pack("<HH", 2, 1)
     s2_rest = struct.pack("<HH", 4, 0) + b"\x01\x00\x02\x00\x03\x00"
     s3 = struct.pack("<HB", 6, 0) + "Zürich".encode("latin-1")
-    strings = sst([s0_head, s0_tail + s1 + s2, s2_rest + s3], 4)
+    longest = split_string(DIGITS[:32767])
+    strings = sst([s0_head, s0_tail + s1 + s2, s2_rest + s3 + longest[0]] + longest[1:], 5)
 
     chart = record(0x0809, BOF_CHART_8) + number(0, 0, 99) + EOF  # not a cell of the sheet
     label = struct.pack("<HHH", 1, 0, 15) + struct.pack("<HB", 8, 1) + wide("LABEL 文本")
@@ -139,7 +152,7 @@ def records_xls():
     mulblank = struct.pack("<HH", 5, 1) + struct.pack("<HH", 15, 15) + struct.pack("<H", 2)
     body = sheet(
         record(0x0200, struct.pack("<IIHHH", 0, 6, 0, 5, 0)),
-        labelsst(0, 0, 0), labelsst(0, 1, 1), labelsst(0, 2, 2), labelsst(0, 3, 3),
+        labelsst(0, 0, 0), labelsst(0, 1, 1), labelsst(0, 2, 2), labelsst(0, 3, 3), labelsst(0, 4, 4),
         record(0x0204, label),
         record(0x00D6, rstring),
         number(1, 2, 1.5),
@@ -193,6 +206,33 @@ def biff5_gbk_xls():
     return set_u16(data, 1024 + 128 + 64, len(wide("Book\0")))
 
 
+def split_string(text, piece=8000):
+    """An 8-bit string of an SST in pieces: the first holds its header, each later one starts
+    a CONTINUE record with its own flag byte."""
+    chars = text.encode("latin-1")
+    pieces = [struct.pack("<HB", len(text), 0) + chars[:piece]]
+    for at in range(piece, len(chars), piece):
+        pieces.append(b"\x00" + chars[at:at + piece])
+    return pieces
+
+
+def many_strings_xls():
+    count = 12000
+    strings = sst([b"".join(struct.pack("<HB", 1, 0) + b"%c" % (65 + i % 26) for i in range(count))], count)
+    return compound_file(book([sheet(labelsst(0, 0, count - 1))], strings))
+
+
+def nothing_to_import():
+    plain = sst([struct.pack("<HB", 2, 1) + wide("单位") + struct.pack("<HB", 2, 1) + wide("姓名")], 2)
+    address = sheet(labelsst(0, 0, 0), labelsst(0, 1, 1))
+    chart = record(0x0809, BOF_CHART_8) + record(0x1002, b"\x00" * 16) + EOF
+    return {
+        "empty-sheet": compound_file(book([sheet()], plain)),
+        "first-row-empty": compound_file(book([sheet(labelsst(1, 0, 0), labelsst(1, 1, 1))], plain)),
+        "chart-active": compound_file(book([address, chart], plain, active=1, kinds=[0, 2])),
+    }
+
+
 def set_u32(data, at, value):
     return data[:at] + struct.pack("<I", value) + data[at + 4:]
 
@@ -220,7 +260,10 @@ def hostile():
     out["lying-size"] = compound_file(set_u16(lying, at + 2, 0x4000), mini=True)
     out["sheet-offset"] = compound_file(book([sheet(labelsst(0, 0, 0))], plain, offsets=[0x7FFFFFF0]))
     out["active-tab"] = compound_file(book([sheet(labelsst(0, 0, 0))], plain, active=3))
-    out["chart-active"] = compound_file(book([sheet(labelsst(0, 0, 0))], plain, kinds=[2]))
+    out["sheet-kind"] = compound_file(book([sheet(labelsst(0, 0, 0))], plain, kinds=[9]))
+    out["sst-huge-count"] = compound_file(book([sheet(labelsst(0, 0, 0))],
+                                               sst([struct.pack("<HB", 2, 1) + wide("单位")], 0xFFFFFFFF)))
+    out["long-string"] = compound_file(book([sheet(labelsst(0, 0, 0))], sst(split_string(DIGITS[:32768]), 1)))
     out["formula-without-text"] = compound_file(book([sheet(formula(0, 0, special(0)), number(1, 0, 1))], plain))
     out["column"] = compound_file(book([sheet(number(0, 0, 1), number(0, 300, 2))], plain))
     out["error-code"] = compound_file(book([sheet(record(0x0205, struct.pack("<HHHBB", 0, 0, 15, 0x63, 1)))], plain))
@@ -248,6 +291,11 @@ if __name__ == "__main__":
         f.write(records_xls())
     with open("biff5-gbk.xls", "wb") as f:
         f.write(biff5_gbk_xls())
+    with open("many-strings.xls", "wb") as f:
+        f.write(many_strings_xls())
+    for name, data in nothing_to_import().items():
+        with open(name + ".xls", "wb") as f:
+            f.write(data)
     os.makedirs("hostile", exist_ok=True)
     for name, data in hostile().items():
         with open(os.path.join("hostile", name + ".xls"), "wb") as f:

@@ -110,6 +110,9 @@ Section parseSection(QStringView s)
                 bool ok = false;
                 const uint locale = dash < 0 ? 0 : tag.mid(dash + 1).toUInt(&ok, 16);
                 out.chinese = out.chinese || (ok && (locale & 0xFF) == 0x04);
+                // The system's long date and its time, as a Chinese system shows them.
+                if (ok && (locale == 0xF800 || locale == 0xF400))
+                    return parseSection(locale == 0xF800 ? u"yyyy\"年\"m\"月\"d\"日\"" : u"h:mm:ss");
             } else if ((first == u'h' || first == u'm' || first == u's') && run(tag, 0) == tag.size()) {
                 add(first == u'h'   ? Tok::ElapsedHour
                     : first == u'm' ? Tok::ElapsedMinute
@@ -310,7 +313,12 @@ QString dateText(const Section& s, double value, bool date1904)
         case Tok::Minute: out += pad(ms / 60000 % 60, std::min(t.width, 2)); break;
         case Tok::Second: out += pad(ms / 1000 % 60, std::min(t.width, 2)); break;
         case Tok::Fraction: out += QLatin1Char('.') + pad(ms % 1000, 3).left(t.width); break;
-        case Tok::AmPm: out += hour < 12 ? t.text : t.pm; break;
+        case Tok::AmPm:
+            if (s.chinese && t.text.size() == 2 && t.text.at(0).isLetter() && t.text.at(0).unicode() < 0x80)
+                out += cn(hour < 12 ? u"上午" : u"下午");
+            else
+                out += hour < 12 ? t.text : t.pm;
+            break;
         case Tok::ElapsedHour: out += pad(total / 3600000, t.width); break;
         case Tok::ElapsedMinute: out += pad(total / 60000, t.width); break;
         case Tok::ElapsedSecond: out += pad(total / 1000, t.width); break;

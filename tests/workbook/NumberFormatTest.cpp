@@ -61,12 +61,15 @@ TEST(NumberFormatTest, CodesShowNumbersAsTheSheetDoes)
         {"dddd", March5, "Tuesday"},
         {"[$-804]mmmm dddd", March5, "三月 星期二"},
         {"aaaa", March5, "星期二"},
+        {"[$-804]AM/PM h:mm", At1430, "下午 2:30"},
+        {"[$-F800]dddd, mmmm dd, yyyy", March5, "2024年3月5日"},
+        {"[$-F400]h:mm:ss AM/PM", At1430, "14:30:00"},
         {"m/d;@", March5, "3/5"},
         {"yyyy/m/d", 61, "1900/3/1"},
         // A date or time code that cannot be shown: the plain date and time.
         {"[DBNum1]yyyy\"年\"m\"月\"d\"日\"", March5At1430, "2024/3/5 14:30:00"},
         {"yyyy g", March5, "2024/3/5"},
-        {"[$-F400]h:mm:ss @", At1430, "14:30:00"},
+        {"h:mm:ss @", At1430, "14:30:00"},
         // A date code on a number no date has: the general form.
         {"yyyy-mm-dd", -1, "-1"},
         {"yyyy-mm-dd", 3e6, "3000000"},

@@ -250,6 +250,8 @@ QDate dayOf(qint64 day, bool date1904)
 }
 
 constexpr qint64 DayMs = 86400000;
+// The longest code a spreadsheet program takes; a longer one is shown as general.
+constexpr qsizetype MaxCode = 255;
 constexpr double LastSerial = 2958466; // 1 January 10000
 
 const char* const MonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
@@ -407,7 +409,7 @@ struct NumberFormats::Format {
 
 QString NumberFormat::text(double value, QStringView code, bool date1904)
 {
-    return NumberFormats::Format(code).text(value, date1904);
+    return code.size() > MaxCode ? SheetReader::numberText(value) : NumberFormats::Format(code).text(value, date1904);
 }
 
 QString NumberFormat::builtinCode(int id)
@@ -473,11 +475,6 @@ NumberFormats::~NumberFormats() = default;
 
 void NumberFormats::setCode(int id, const QString& code)
 {
-    for (auto& c : m_codes)
-        if (c.first == id) {
-            c.second = code;
-            return;
-        }
     m_codes.emplace_back(id, code);
 }
 
@@ -489,7 +486,9 @@ void NumberFormats::addStyle(int id)
 void NumberFormats::finish()
 {
     std::map<int, quint16> byId;
-    std::map<int, QString> codes(m_codes.begin(), m_codes.end());
+    std::map<int, QString> codes;
+    for (auto& [id, code] : m_codes)
+        codes.insert_or_assign(id, std::move(code));
     m_styles.assign(m_styleIds.size(), 0);
     for (size_t i = 0; i < m_styleIds.size(); ++i) {
         const int id = m_styleIds[i];
@@ -498,7 +497,7 @@ void NumberFormats::finish()
             const auto custom = codes.find(id);
             const QString code = custom != codes.end() ? custom->second : NumberFormat::builtinCode(id);
             quint16 index = 0;
-            if (!code.isEmpty() && m_formats.size() < 0xFFFF) {
+            if (!code.isEmpty() && code.size() <= MaxCode && m_formats.size() < 0xFFFF) {
                 auto format = std::make_unique<Format>(code);
                 if (format->isDate() || format->kind() == Kind::Padded) {
                     m_formats.push_back(std::move(format));

@@ -77,6 +77,8 @@ TEST(NumberFormatTest, CodesShowNumbersAsTheSheetDoes)
     for (const auto& c : cases)
         EXPECT_EQ(NumberFormat::text(c.value, QString::fromUtf8(c.code)).toStdString(), std::string(c.shown))
             << c.code << " " << c.value;
+    // Longer than any spreadsheet program takes: each cell would repeat it.
+    EXPECT_EQ(NumberFormat::text(30001, QString(256, u'0')), QStringLiteral("30001"));
 }
 
 TEST(NumberFormatTest, BuiltInFormatsAndTheDateSystems)

@@ -225,11 +225,11 @@ private:
     {
         if (!m_styles.isEmpty() && m_zip.contains(m_styles)) {
             QXmlStreamReader x(small(m_styles));
-            int inCellStyles = 0;
+            bool inCellStyles = false;
             while (!x.atEnd()) {
                 const QXmlStreamReader::TokenType token = x.readNext();
                 if (token == QXmlStreamReader::EndElement && is(x.name(), "cellXfs"))
-                    inCellStyles = 0;
+                    inCellStyles = false;
                 if (token != QXmlStreamReader::StartElement)
                     continue;
                 const QXmlStreamAttributes a = x.attributes();
@@ -237,7 +237,7 @@ private:
                     m_formats.setCode(a.value(QLatin1StringView("numFmtId")).toInt(),
                                       a.value(QLatin1StringView("formatCode")).toString());
                 else if (is(x.name(), "cellXfs"))
-                    inCellStyles = 1;
+                    inCellStyles = true;
                 else if (is(x.name(), "xf") && inCellStyles)
                     m_formats.addStyle(a.value(QLatin1StringView("numFmtId")).toInt());
             }

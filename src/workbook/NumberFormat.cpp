@@ -50,6 +50,8 @@ struct Section {
     bool twelveHour = false;
     bool chinese = false; // a Chinese locale tag: month and weekday names in Chinese
     int fraction = 0; // digits of the second shown
+    int placeholders = 0; // digits of a padded number
+    qsizetype length = 0; // characters of a padded number that fills its placeholders
 };
 
 bool startsWith(QStringView s, qsizetype at, const char* word)
@@ -201,6 +203,9 @@ Section parseSection(QStringView s)
         out.kind = Kind::General;
     } else if (placeholders > 0) {
         out.kind = notPadding || currency ? Kind::General : Kind::Padded;
+        out.placeholders = placeholders;
+        for (const Token& t : out.tokens)
+            out.length += t.kind == Tok::Literal ? t.text.size() : 1;
         if (zeros == 0)
             out.kind = Kind::General; // "#" alone pads nothing
     } else {
@@ -209,20 +214,27 @@ Section parseSection(QStringView s)
     return out;
 }
 
+// n (not negative) with at least width digits.
 QString pad(qint64 n, int width)
 {
-    return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0'));
+    char16_t digits[24];
+    int at = 24;
+    do {
+        digits[--at] = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n > 0 && at > 0);
+    while (24 - at < width && at > 0)
+        digits[--at] = u'0';
+    return QString(reinterpret_cast<const QChar*>(digits + at), 24 - at);
 }
 
 // Digits into the placeholders from the right; digits left over go before the first.
 QString padded(const Section& s, qint64 n)
 {
-    const QString digits = n == 0 ? QString() : QString::number(n);
-    int placeholders = 0;
-    for (const Token& t : s.tokens)
-        placeholders += t.kind == Tok::Zero || t.kind == Tok::Hash;
-    const qsizetype missing = placeholders - digits.size();
+    const QString digits = n == 0 ? QString() : pad(n, 1);
+    const qsizetype missing = s.placeholders - digits.size();
     QString out;
+    out.reserve(s.length + std::max<qsizetype>(0, -missing));
     int k = 0;
     for (const Token& t : s.tokens) {
         if (t.kind == Tok::Literal) {

@@ -11,11 +11,11 @@
 namespace NumberFormat {
 // value as the format code shows it; the general form where the code is none of the above.
 QString text(double value, QStringView code, bool date1904 = false);
-// The code of a built-in format id that shows a date or time, as a spreadsheet in a Chinese
-// locale shows it; "" for the other ids.
+// The code of a built-in format id that shows a date or time (or "0"), as a spreadsheet in a
+// Chinese locale shows it; "" for the other ids.
 QString builtinCode(int id);
-// A date and, when it is not midnight, a time: "2024/3/5", "2024/3/5 14:30:00"; the time
-// alone ("14:30:00") when the date is the day before day 1.
+// A date and, when it is not midnight, a time: "2024/3/5", "2024/3/5 14:30:00"; with timeOnly
+// the time alone ("14:30:00"), for a number below 1.
 QString dateTimeText(int year, int month, int day, int hour, int minute, int second, bool timeOnly);
 // The serial number of a date and time in a workbook's date system.
 double serial(int year, int month, int day, int msecOfDay, bool date1904);

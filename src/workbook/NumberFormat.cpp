@@ -315,11 +315,11 @@ QString dateText(const Section& s, double value, bool date1904)
             break;
         case Tok::Day: out += pad(d.day(), t.width); break;
         case Tok::Weekday:
-            if (s.chinese)
-                out += cn(t.width == 3 ? u"周" : u"星期") + weekday(d);
-            else
+            if (!s.chinese) {
                 out += QLatin1StringView(DayNames[d.dayOfWeek() - 1]).left(t.width == 3 ? 3 : 99);
-            break;
+                break;
+            }
+            [[fallthrough]];
         case Tok::ChineseWeekday: out += (t.width == 3 ? QString() : cn(u"星期")) + weekday(d); break;
         case Tok::Hour:
             out += pad(s.twelveHour ? (hour % 12 == 0 ? 12 : hour % 12) : hour, std::min(t.width, 2));

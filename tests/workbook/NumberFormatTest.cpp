@@ -61,6 +61,7 @@ TEST(NumberFormatTest, CodesShowNumbersAsTheSheetDoes)
         {"dddd", March5, "Tuesday"},
         {"[$-804]mmmm dddd", March5, "三月 星期二"},
         {"aaaa", March5, "星期二"},
+        {"[$-804]ddd", March5, "二"},
         {"[$-804]AM/PM h:mm", At1430, "下午 2:30"},
         {"[$-F800]dddd, mmmm dd, yyyy", March5, "2024年3月5日"},
         {"[$-F400]h:mm:ss AM/PM", At1430, "14:30:00"},

@@ -299,15 +299,6 @@ Recovery recoverLocked(const Paths& p)
     return rollBack(p, items) ? Recovery::RolledBack : Recovery::Failed;
 }
 
-// A write through a temporary file failed: a full disk is named as such.
-QString writeCause(const QString& folder, const QString& otherwise)
-{
-    const QStorageInfo disk(folder);
-    if (disk.isValid() && disk.bytesAvailable() < 256 * 1024)
-        return causeOf(ENOSPC);
-    return otherwise;
-}
-
 Result failure(const QString& file, const QString& cause)
 {
     Result r;
@@ -317,32 +308,23 @@ Result failure(const QString& file, const QString& cause)
     return r;
 }
 
-} // namespace
-
-QString causeOf(int error)
+Result failure(const QString& file, int error)
 {
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("磁盘已满");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("没有写入权限");
-    case EROFS:
-        return QStringLiteral("磁盘是只读的");
-    case EISDIR:
-    case ENOTEMPTY:
-    case EEXIST:
-        return QStringLiteral("目标是一个文件夹");
-    case EBUSY:
-    case ETXTBSY:
-        return QStringLiteral("文件正在使用");
-    case EIO:
-        return QStringLiteral("磁盘读写错误");
-    default:
-        return QStringLiteral("不能写入（错误 %1）").arg(error);
-    }
+    Result r = failure(file, QString());
+    r.error = error;
+    return r;
 }
+
+// A write through a temporary file failed: a full disk is named as such.
+Result writeFailure(const QString& file, const QString& folder, const QString& otherwise)
+{
+    const QStorageInfo disk(folder);
+    if (disk.isValid() && disk.bytesAvailable() < 256 * 1024)
+        return failure(file, ENOSPC);
+    return failure(file, otherwise);
+}
+
+} // namespace
 
 void setStepHook(std::function<void(const QString&)> hook)
 {
@@ -358,10 +340,10 @@ Result install(const QString& programFolder, const QList<Item>& items, const QSt
     if (recoverLocked(p) == Recovery::Failed)
         return failure(QString::fromLatin1(StagingName), QStringLiteral("上次没有完成的升级不能恢复"));
 
-    auto abandon = [&p](const QString& file, const QString& cause) {
-        qWarning("install: %s: %s", qPrintable(file), qPrintable(cause));
+    auto abandon = [&p](const Result& r) {
+        qWarning("install: %s: %s", qPrintable(r.file), r.error != 0 ? std::strerror(r.error) : qPrintable(r.cause));
         clearLocked(p);
-        return failure(file, cause);
+        return r;
     };
 
     // Every staged file whole and durable, every old file kept aside, before the plan.
@@ -370,20 +352,20 @@ Result install(const QString& programFolder, const QList<Item>& items, const QSt
         Planned i{item.name, item.sha256, false};
         const QString staged = p.staged(i.name);
         if (digestOf(staged) != i.sha256)
-            return abandon(i.name, QStringLiteral("下载的文件已损坏"));
+            return abandon(failure(i.name, QStringLiteral("下载的文件已损坏")));
         DiskFile::sync(staged);
         const QString target = p.target(i.name);
         struct stat st {};
         if (exists(target, &st)) {
             if (S_ISDIR(st.st_mode))
-                return abandon(i.name, QStringLiteral("目标是一个文件夹"));
+                return abandon(failure(i.name, QStringLiteral("目标是一个文件夹")));
             const QString kept = p.kept(i.name);
             if (!QDir().mkpath(QFileInfo(kept).absolutePath()))
-                return abandon(i.name, causeOf(EACCES));
+                return abandon(failure(i.name, EACCES));
             if (::link(enc(target).constData(), enc(kept).constData()) != 0) {
                 const int error = errno;
                 if (!S_ISREG(st.st_mode) || !QFile::copy(target, kept))
-                    return abandon(i.name, causeOf(error));
+                    return abandon(failure(i.name, error));
                 DiskFile::sync(kept);
             }
             syncDirOf(kept);
@@ -393,25 +375,24 @@ Result install(const QString& programFolder, const QList<Item>& items, const QSt
     }
     step(QStringLiteral("old"));
     if (!writePlan(p, planned, version))
-        return abandon(PlanName, writeCause(p.staging, QStringLiteral("安装计划不能写入")));
+        return abandon(writeFailure(PlanName, p.staging, QStringLiteral("安装计划不能写入")));
     step(QStringLiteral("plan"));
 
     for (int n = 0; n < planned.size(); ++n) {
         if (!putInPlace(p, planned[n])) {
-            const QString cause = causeOf(errno);
+            const int error = errno;
             rollBack(p, planned);
-            return abandon(planned[n].name, cause);
+            return abandon(failure(planned[n].name, error));
         }
         step(QStringLiteral("replaced:%1").arg(n + 1));
     }
     if (!writeVersion(p, version)) {
         rollBack(p, planned);
-        return abandon(QStringLiteral("option.ini"), writeCause(p.program, QStringLiteral("设置文件不能写入")));
+        return abandon(writeFailure(QStringLiteral("option.ini"), p.program, QStringLiteral("设置文件不能写入")));
     }
     step(QStringLiteral("version"));
     if (!removePlan(p)) {
-        const QString cause = causeOf(errno);
-        qWarning("install: the plan cannot be removed: %s", qPrintable(cause));
+        qWarning("install: the plan cannot be removed: %s", std::strerror(errno));
     }
     step(QStringLiteral("done"));
     clearLocked(p);

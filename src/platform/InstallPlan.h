@@ -22,7 +22,8 @@ struct Item {
 struct Result {
     bool ok = true;
     QString file;  // the file that failed, relative
-    QString cause; // why, in Chinese
+    QString cause; // why, in Chinese, where no system call said so
+    int error = 0; // else the errno of the system call that failed
 };
 
 // Replaces the files, then writes `version` as [version] ver of option.ini; on any failure
@@ -41,9 +42,6 @@ bool clearStaging(const QString& programFolder);
 // Called with the name of each step as it is passed ("old", "plan", "replaced:N", "version",
 // "done"); tests stop the process there.
 void setStepHook(std::function<void(const QString&)> hook);
-
-// A Chinese cause for an errno value.
-QString causeOf(int error);
 
 // The SHA-256 of a file, read as a stream; empty when it cannot be read.
 QByteArray fileDigest(const QString& path);

@@ -138,6 +138,7 @@ public:
     }
     double textWidth(const QString& s) override { return m_target.textWidth(s); }
     double lineHeight() override { return m_target.lineHeight(); }
+    double printWidth(const QString& s) override { return m_target.printWidth(s); }
     void drawText(double x, double yTop, const QString& s) override
     {
         if (!m_pdfFile.isEmpty())

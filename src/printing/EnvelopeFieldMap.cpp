@@ -27,8 +27,11 @@ std::optional<double> plus(std::optional<double> a, double b)
 constexpr double TelLabelRoom = 10.5;
 // Between the name's last character and its title when the title moves up.
 constexpr double NameTitleGap = 1.0;
-// Points; a title is not drawn smaller than this.
-constexpr double SmallestTitleSize = 5.0;
+// Points: where the name's row is short, its title and then the name get smaller, first down
+// to the readable size, then both down to the smallest.
+constexpr double ReadableSize = 7.0;
+constexpr double SmallestSize = 5.0;
+constexpr double SizeStep = 0.25;
 // The insured tick: bold, at a size whose ink fits the form's 5 mm box.
 constexpr double InsuredTickSize = 13.5;
 
@@ -83,50 +86,106 @@ public:
     // The parts both layouts share: address, title behind the name, recipient postal code.
     void common(const QStringList& row)
     {
-        const qsizetype nameLen = Graphemes(col(row, JobColumn::Name)).size();
+        const QString name = col(row, JobColumn::Name);
+        const qsizetype nameLen = Graphemes(name).size();
         wrapped(1, col(row, JobColumn::Addr));
         const auto nameX = num(2, Fld::FldLeft);
         const auto pitch = num(2, Fld::FldCharPitch);
-        const QString title = col(row, JobColumn::Headship);
+        QString title = col(row, JobColumn::Headship);
         auto titleX = nameX && pitch ? std::optional<double>(*nameX + nameLen * *pitch) : std::nullopt;
         FieldCells titleCells = cells(3);
         if (m_ctx.kind == 0)
-            fitEmsTitle(col(row, JobColumn::Name), title, titleX, titleCells);
+            fitEmsNameRow(name, title, titleX, titleCells);
         PlaceField(m_target, titleX, titleCells, m_ctx.leftOffset, m_ctx.topOffset, title, 0.0, false,
                    m_ctx.preview);
         boxes(4, col(row, JobColumn::Code));
     }
 
-    // The EMS form prints its telephone label on the name's row, ahead of the telephone
-    // field: a title that would reach it moves up to the name's real end and, if that is not
-    // enough, gets smaller. The name keeps its place and size.
-    void fitEmsTitle(const QString& name, const QString& title, std::optional<double>& x, FieldCells& c)
+    // The EMS form prints its telephone label on the name's row, ahead of the telephone field.
+    // Name and title stay clear of it: a title that would reach it moves up to the name's real
+    // end, and title and name share the row at smaller sizes; a title still too long at the
+    // smallest size is cut with "…". A smaller text stays centred on its line.
+    void fitEmsNameRow(const QString& name, QString& title, std::optional<double>& titleX, FieldCells& t)
     {
-        const auto telX = num(EmsField::RcptTel, Fld::FldLeft);
-        const FieldCells& nameCells = cells(EmsField::RcptName);
-        if (title.isEmpty() || !x || !telX || !c.size || *c.size <= 0.0 || !c.bold || !c.italic || !c.print.value_or(false))
+        using namespace EmsField;
+        FieldCells n = cells(RcptName);
+        const auto telX = num(RcptTel, Fld::FldLeft);
+        const auto nameLeft = n.left;
+        if (!telX || !nameLeft)
             return;
         const double limit = *telX - TelLabelRoom;
-        const auto nameLeft = num(EmsField::RcptName, Fld::FldLeft);
         // A layout whose telephone is not to the right of the name has nothing in the way.
-        if (!nameLeft || *nameLeft >= limit)
+        if (*nameLeft >= limit)
             return;
-        const auto width = [&](double size) {
+        const bool withName = drawable(n);
+        const bool withTitle = !title.isEmpty() && titleX && drawable(t);
+        if (!withName && !withTitle)
+            return;
+        const auto width = [&](const FieldCells& c, double size, const QString& s) {
             m_target.setFont(c.font, size, *c.bold, *c.italic);
-            return m_target.textWidth(title) / TwipsPerMm;
+            return m_target.printWidth(s) / TwipsPerMm;
         };
-        double w = width(*c.size);
-        if (*x + w <= limit)
+        double nameSize = withName ? *n.size : 0.0;
+        double titleSize = withTitle ? *t.size : 0.0;
+        // A name that is not printed leaves its row to the title.
+        double nameEnd = *nameLeft + (withName ? width(n, nameSize, name) : -NameTitleGap);
+        double titleW = withTitle ? width(t, titleSize, title) : 0.0;
+        if (nameEnd <= limit && (!withTitle || *titleX + titleW <= limit))
             return;
-        if (nameCells.size && nameCells.bold && nameCells.italic && *nameCells.size > 0.0) {
-            m_target.setFont(nameCells.font, *nameCells.size, *nameCells.bold, *nameCells.italic);
-            x = std::min(*x, *nameLeft + m_target.textWidth(name) / TwipsPerMm + NameTitleGap);
+
+        const auto fits = [&] { return (withTitle ? nameEnd + NameTitleGap + titleW : nameEnd) <= limit; };
+        const auto setTitle = [&](double size) {
+            titleSize = size;
+            titleW = width(t, size, title);
+        };
+        const auto setName = [&](double size) {
+            nameSize = size;
+            nameEnd = *nameLeft + width(n, size, name);
+        };
+        // The title gives way first, then the name, down to a readable size; then both again,
+        // down to the smallest.
+        for (const auto& [ofTitle, floor] : {std::pair{true, ReadableSize}, std::pair{false, ReadableSize},
+                                             std::pair{true, SmallestSize}, std::pair{false, SmallestSize}}) {
+            if (!(ofTitle ? withTitle : withName))
+                continue;
+            const double& size = ofTitle ? titleSize : nameSize;
+            while (!fits() && size > floor) {
+                const double smaller = std::max(floor, size - SizeStep);
+                ofTitle ? setTitle(smaller) : setName(smaller);
+            }
         }
-        double size = *c.size;
-        while (*x + w > limit && size > SmallestTitleSize) {
-            size = std::max(SmallestTitleSize, size - 0.5);
-            w = width(size);
+        if (withTitle) {
+            const QStringList chars = Graphemes(title);
+            qsizetype keep = chars.size();
+            while (!fits() && keep > 0) {
+                title = QStringList(chars.mid(0, --keep)).join(QString()) + QStringLiteral("…");
+                titleW = width(t, titleSize, title);
+            }
+            if (!fits())
+                title.clear();
+            titleX = nameEnd + NameTitleGap;
+            recentre(t, titleSize);
         }
+        if (withName) {
+            recentre(n, nameSize);
+            m_nameCells = n;
+        }
+    }
+
+    static bool drawable(const FieldCells& c)
+    {
+        return c.size && *c.size > 0.0 && c.bold && c.italic && c.print.value_or(false);
+    }
+
+    // The field at size, centred on the line it had at its own size.
+    void recentre(FieldCells& c, double size)
+    {
+        if (!c.top || size == *c.size)
+            return;
+        m_target.setFont(c.font, *c.size, *c.bold, *c.italic);
+        const double own = m_target.lineHeight();
+        m_target.setFont(c.font, size, *c.bold, *c.italic);
+        *c.top += (own - m_target.lineHeight()) / 2.0 / TwipsPerMm;
         c.size = size;
     }
 
@@ -135,7 +194,11 @@ public:
         using namespace EmsField;
         const auto& extra = m_ctx.emsExtra;
         wrapped(RcptUnit, col(row, JobColumn::Unit));
-        field(RcptName, col(row, JobColumn::Name));
+        if (m_nameCells)
+            PlaceField(m_target, m_nameCells->left, *m_nameCells, m_ctx.leftOffset, m_ctx.topOffset,
+                       col(row, JobColumn::Name), 0.0, false, m_ctx.preview);
+        else
+            field(RcptName, col(row, JobColumn::Name));
         field(RcptTel, col(row, JobColumn::Tel));
         field(SendUnit, m_ctx.sender[1]);
         wrapped(SendAddr, m_ctx.sender[0]);
@@ -192,6 +255,8 @@ private:
     const RenderContext& m_ctx;
     PrintTarget& m_target;
     const QList<FieldCells>& m_cells;
+    // The recipient's name as fitted to its row beside the title (EMS).
+    std::optional<FieldCells> m_nameCells;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "FrmPrintDLG.h"
 
 #include "AppPrinter.h"
+#include "LayoutLimits.h"
 
 #include "shell/ModMain.h"
 #include "shell/clsINI.h"
@@ -8,6 +9,7 @@
 
 #include "controls/FlatButton.h"
 #include "controls/KeyRule.h"
+#include "platform/Dialogs.h"
 #include "platform/GuardedCall.h"
 
 #include <QComboBox>
@@ -260,8 +262,25 @@ bool FrmPrintDLG::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
+bool FrmPrintDLG::refuseBadOffsets()
+{
+    for (QLineEdit* box : {TxtLeft, TxtTop}) {
+        const QString problem = LayoutLimits::PaperOffsetProblem(box == TxtTop, box->text());
+        if (problem.isEmpty())
+            continue;
+        Dialogs::instance().message(this, LayoutLimits::NotSavedText(problem), MsgBox::OKOnly | MsgBox::Exclamation,
+                                    QStringLiteral("提示"));
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+        return true;
+    }
+    return false;
+}
+
 void FrmPrintDLG::ctBtnOK_Click()
 {
+    if (refuseBadOffsets())
+        return;
     ModMain& m = ModMain::get();
     AppPrinter& printer = AppPrinter::instance();
     const QString chosen = cboPrinter->currentText();

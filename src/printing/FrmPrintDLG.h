@@ -42,6 +42,8 @@ private:
     void build();
     void load();
     void showOrientation();
+    // An offset that is no number or longer than a paper: said, its box chosen; true then.
+    bool refuseBadOffsets();
     void ctBtnOK_Click();
     void ctBtnCancel_Click();
 };

@@ -523,8 +523,7 @@ bool FrmSetting::refuseUnholdable()
     }
     if (problem.isEmpty())
         return false;
-    Dialogs::instance().message(this, problem + QStringLiteral("\n\n设置没有保存，请改正后再按“确定”。"),
-                                MsgBox::OKOnly | MsgBox::Exclamation, tip());
+    Dialogs::instance().message(this, LayoutLimits::NotSavedText(problem), MsgBox::OKOnly | MsgBox::Exclamation, tip());
     if (field >= 0) {
         TabStrip1->setCurrentIndex(0);
         List1->setCurrentRow(field);

@@ -48,6 +48,18 @@ QString number(double v)
 {
     return QString::number(v, 'g', 12);
 }
+
+QString notANumber(const QString& name, const QString& what, const QString& cell)
+{
+    return QStringLiteral("“%1”的%2“%3”不是数字。").arg(name, what, cell.left(40));
+}
+
+QString outOfRange(const QString& name, const QString& what, const QString& cell, double low, double high,
+                   const QString& unit)
+{
+    return QStringLiteral("“%1”的%2“%3”超出了信封能容纳的范围（%4 到 %5 %6）。")
+        .arg(name, what, cell.left(40), number(low), number(high), unit);
+}
 } // namespace
 
 QStringList LayoutLimits::FieldNames(int kind)
@@ -82,12 +94,11 @@ QString LayoutLimits::FieldProblem(const FieldLayout& layout, int kind, int fiel
         const auto v = CellNumber(cell);
         if (!v) {
             if (requireValues && (prints || !b.required))
-                return QStringLiteral("“%1”的%2“%3”不是数字。").arg(name, what, cell.left(40));
+                return notANumber(name, what, cell);
             continue;
         }
         if (*v < b.low || *v > b.high)
-            return QStringLiteral("“%1”的%2“%3”超出了信封能容纳的范围（%4 到 %5 %6）。")
-                .arg(name, what, cell.left(40), number(b.low), number(b.high), QString::fromUtf8(b.unit));
+            return outOfRange(name, what, cell, b.low, b.high, QString::fromUtf8(b.unit));
     }
     if (requireValues && prints) {
         for (const auto& [prop, what] : {std::pair{Fld::FldBold, "粗体"}, std::pair{Fld::FldItalic, "斜体"}}) {
@@ -111,4 +122,24 @@ QString LayoutLimits::LayoutProblem(const FieldLayout& layout, int kind, bool re
 bool LayoutLimits::PricePitchFits(double pitch)
 {
     return std::fabs(pitch) <= PaperMm;
+}
+
+QString LayoutLimits::PaperOffsetProblem(bool top, const QString& cell)
+{
+    const QString name = QStringLiteral("页边距微调");
+    const QString what = top ? QStringLiteral("上边距") : QStringLiteral("左边距");
+    const QString t = cell.trimmed();
+    if (t.isEmpty())
+        return {};
+    const auto v = CellNumber(t);
+    if (!v)
+        return notANumber(name, what, t);
+    if (std::fabs(*v) > PaperMm)
+        return outOfRange(name, what, t, -PaperMm, PaperMm, QStringLiteral("毫米"));
+    return {};
+}
+
+QString LayoutLimits::NotSavedText(const QString& problem)
+{
+    return problem + QStringLiteral("\n\n设置没有保存，请改正后再按“确定”。");
 }

@@ -24,4 +24,12 @@ QString FieldProblem(const FieldLayout& layout, int kind, int field, bool requir
 QString LayoutProblem(const FieldLayout& layout, int kind, bool requireValues);
 // The price pitch (whole millimetres) within the paper's length.
 bool PricePitchFits(double pitch);
+
+// A paper offset of the printer dialog (PaperSetting Left, or Top when top), as text: "" is none
+// (0); otherwise a number within one paper length either way. The problem said for the user,
+// naming the box; "" when there is none.
+QString PaperOffsetProblem(bool top, const QString& cell);
+
+// What a settings window says when OK finds a problem: the problem, and that nothing was saved.
+QString NotSavedText(const QString& problem);
 }

@@ -36,12 +36,27 @@ std::array<QString, 6> readSender()
     return s;
 }
 
-double readOffset(const QString& key, int kind)
+QString readOffsetText(const QString& key, int kind)
 {
     const auto file = EnvelopeLayoutFile(kind);
-    if (!file)
-        return 0.0;
-    return CellNumber(ModMain::get().Ini.ReadIni(QStringLiteral("papersetting"), key, *file)).value_or(0.0);
+    return file ? ModMain::get().Ini.ReadIni(QStringLiteral("papersetting"), key, *file) : QString();
+}
+
+double readOffset(const QString& key, int kind)
+{
+    return CellNumber(readOffsetText(key, kind)).value_or(0.0);
+}
+
+// The first stored paper offset of kind that is no number or longer than a paper; "" when none.
+QString offsetProblem(int kind)
+{
+    for (const bool top : {false, true}) {
+        const QString p = LayoutLimits::PaperOffsetProblem(
+            top, readOffsetText(top ? QStringLiteral("top") : QStringLiteral("left"), kind));
+        if (!p.isEmpty())
+            return p;
+    }
+    return {};
 }
 
 // The printer's own paper nearest in size to the envelope form; A4 when it lists none.
@@ -106,6 +121,13 @@ bool ModPreviewPrint::PrintEnvelopes(QWidget* parent)
     // A field placed where no envelope reaches would print blank envelopes and call them printed.
     if (const QString bad = LayoutLimits::LayoutProblem(ctx.layout, m.CurrentKind, false); !bad.isEmpty()) {
         Dialogs::instance().message(parent, QStringLiteral("信封没有打印：%1\n请在“设置”中改正信封的版式后再打印。").arg(bad),
+                                    MsgBox::Exclamation, QStringLiteral("提示"));
+        return false;
+    }
+    // An offset that moves the envelope off the paper would print blank pages and log them.
+    if (const QString bad = offsetProblem(m.CurrentKind); !bad.isEmpty()) {
+        Dialogs::instance().message(parent,
+                                    QStringLiteral("信封没有打印：%1\n请在“打印机选择”中改正页边距后再打印。").arg(bad),
                                     MsgBox::Exclamation, QStringLiteral("提示"));
         return false;
     }

@@ -31,6 +31,7 @@ public:
     }
     double textWidth(const QString& s) override { return m_t.textWidth(s); }
     double lineHeight() override { return m_t.lineHeight(); }
+    double printWidth(const QString& s) override { return m_t.printWidth(s); }
     void drawText(double x, double yTop, const QString& s) override { m_t.drawText(x, yTop, s); }
     bool newPage() override { return m_t.newPage(); }
     void setTextColor(const QColor& c) override { m_t.setTextColor(c); }

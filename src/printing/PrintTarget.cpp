@@ -55,7 +55,7 @@ void PainterTarget::setFont(const QString& name, double pointSize, bool bold, bo
         }
     }
     if (found < 0) {
-        FontEntry e{name, pointSize, bold, italic, QFont(faceName(name)), nullptr, 0.0, 0.0, {}};
+        FontEntry e{name, pointSize, bold, italic, QFont(faceName(name)), nullptr, nullptr, 0.0, 0.0, {}};
         e.font.setPointSizeF(pointSize);
         e.font.setBold(bold);
         e.font.setItalic(italic);
@@ -97,6 +97,23 @@ double PainterTarget::textWidth(const QString& s)
     const double w = m_metrics->horizontalAdvance(s) / m_sx;
     widths.insert(s, w);
     return w;
+}
+
+double PainterTarget::printWidth(const QString& s)
+{
+    if (!m_metrics || s.isEmpty())
+        return 0.0;
+    // A picture as fine as a printer's, for its font metrics alone.
+    static const QImage printerLike = [] {
+        QImage i(1, 1, QImage::Format_Mono);
+        i.setDotsPerMeterX(47244);
+        i.setDotsPerMeterY(47244);
+        return i;
+    }();
+    FontEntry& e = m_fonts[m_current];
+    if (!e.printMetrics)
+        e.printMetrics = std::make_shared<QFontMetricsF>(e.font, &printerLike);
+    return e.printMetrics->horizontalAdvance(s) * TwipsPerInch / printerLike.logicalDpiX();
 }
 
 double PainterTarget::lineHeight()

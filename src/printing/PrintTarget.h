@@ -23,6 +23,9 @@ public:
     virtual double textWidth(const QString& s) = 0;
     // Height of one line of the current font, twips.
     virtual double lineHeight() = 0;
+    // Width of s in the current font as a printer lays it out, twips: the same on every surface,
+    // so what is chosen by measuring comes out alike on paper and on the screen.
+    virtual double printWidth(const QString& s) { return textWidth(s); }
     // Writes s with the top of its line at yTop.
     virtual void drawText(double x, double yTop, const QString& s) = 0;
     // Starts the next page; false when the device refused.
@@ -45,6 +48,8 @@ public:
     void setFont(const QString& name, double pointSize, bool bold, bool italic) override;
     double textWidth(const QString& s) override;
     double lineHeight() override;
+    // Measured at 1200 dpi whatever the device.
+    double printWidth(const QString& s) override;
     void drawText(double x, double yTop, const QString& s) override;
     void setTextColor(const QColor& colour) override;
     void drawRect(double x1, double y1, double x2, double y2) override;
@@ -70,6 +75,7 @@ private:
         bool italic = false;
         QFont font;
         std::shared_ptr<class QFontMetricsF> metrics;
+        std::shared_ptr<class QFontMetricsF> printMetrics; // at 1200 dpi, when asked for
         double ascent = 0.0;
         double lineSpacing = 0.0;
         // Widths measured in this font (the sender's texts come back on every envelope);

@@ -288,18 +288,30 @@ bool modListPrint::draw(PrintTarget& target, const QRectF& areaTwips, const Tabl
     return true;
 }
 
+namespace {
+// A sheet a table can print on: a standard paper size that is no envelope and no card.
+bool isSheet(const QPageSize& size)
+{
+    if (!size.isValid() || size.id() == QPageSize::Custom || size.id() == QPageSize::Postcard
+        || size.id() == QPageSize::DoublePostcard)
+        return false;
+    return !QPageSize::key(size.id()).startsWith(QLatin1String("Env"));
+}
+} // namespace
+
 QPageLayout modListPrint::TablePageLayout(const AppPrinter& printer)
 {
     const PrinterBackend& backend = printer.backend();
     const QString name = printer.deviceName();
-    const QList<QPageSize> sizes = backend.pageSizes(name);
-    QPageSize paper(QPageSize::A4);
-    const bool hasA4 = sizes.isEmpty() || std::any_of(sizes.cbegin(), sizes.cend(), [&](const QPageSize& s) {
-                           return s.id() == QPageSize::A4 || s.isEquivalentTo(paper);
-                       });
-    if (!hasA4) {
-        const QPageSize own = backend.defaultPageSize(name);
-        paper = own.isValid() ? own : sizes.first();
+    QPageSize paper = backend.defaultPageSize(name);
+    if (!isSheet(paper)) {
+        const QList<QPageSize> sizes = backend.pageSizes(name);
+        const QPageSize a4(QPageSize::A4);
+        const bool hasA4 = sizes.isEmpty() || std::any_of(sizes.cbegin(), sizes.cend(), [&](const QPageSize& s) {
+                               return s.id() == QPageSize::A4 || s.isEquivalentTo(a4);
+                           });
+        const auto sheet = std::find_if(sizes.cbegin(), sizes.cend(), isSheet);
+        paper = hasA4 || sheet == sizes.cend() ? a4 : *sheet;
     }
     return QPageLayout(paper, QPageLayout::Landscape, QMarginsF());
 }

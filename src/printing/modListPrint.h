@@ -56,8 +56,9 @@ bool draw(PrintTarget& target, const QSizeF& pageTwips, const TableSnapshot& lis
 bool draw(PrintTarget& target, const QRectF& areaTwips, const TableSnapshot& list, const QString& title,
           Failure* failure);
 
-// The page a table prints on: the printer's A4 (its own default paper when it has no A4),
-// landscape, whatever paper the envelopes left set.
+// The page a table prints on, landscape, whatever paper the envelopes left set: the printer's
+// default paper when that is a sheet (A4, Letter, ...); A4 when the default is an envelope, a
+// card or a custom size (the first sheet the printer lists when it lists no A4).
 QPageLayout TablePageLayout(const AppPrinter& printer);
 // The part of the page inside the printer's margins (millimetres), in twips from the paper's
 // corner; the whole page when the margins leave nothing.

@@ -1,7 +1,9 @@
 #include "DownLoad.h"
 
 #include "platform/Dialogs.h"
+#include "shell/ErrorText.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkInformation>
@@ -10,7 +12,11 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <cerrno>
 #include <cmath>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -95,6 +101,7 @@ DownLoad::DownLoad(QObject* parent) : QObject(parent), m_nam(new QNetworkAccessM
 DownLoad::~DownLoad()
 {
     dropReply();
+    closeTarget();
 }
 
 void DownLoad::setConnectivityProbe(ConnectivityProbe probe)
@@ -345,11 +352,11 @@ bool DownLoad::chooseTarget(QString& target)
     if (!QFileInfo::exists(target))
         return true;
     if (!m_promptOverwrite)
-        return QFile::remove(target);
+        return removeTarget(target);
     Dialogs& d = Dialogs::instance();
     if (d.message(m_dialogParent, QStringLiteral("覆盖文件在: ") + target + QStringLiteral(" ?"),
                   MsgBox::YesNo | MsgBox::Information, QStringLiteral("覆盖？")) == MsgBox::Yes)
-        return QFile::remove(target);
+        return removeTarget(target);
     for (;;) {
         const std::optional<QString> answer = d.input(
             m_dialogParent, QStringLiteral("请输入新的路径和文件名\n如: C:\\File2.txt"), QStringLiteral("新文件..."), target);
@@ -392,6 +399,7 @@ void DownLoad::DownLoadFile()
     m_op = Op::Download;
     m_received = 0;
     m_base = 0;
+    m_fileError = 0;
     QString target = m_saveLocation;
     if (m_keepType)
         target = GetUrlExt(m_url, target);
@@ -402,7 +410,7 @@ void DownLoad::DownLoadFile()
     }
     m_pauseAnnounced = false;
     touchWatchdog();
-    startWriting(target, QIODevice::Truncate);
+    startWriting(target, false);
 }
 
 void DownLoad::DLResume()
@@ -436,6 +444,7 @@ void DownLoad::DLResume()
         return;
     }
     m_op = Op::Resume;
+    m_fileError = 0;
     m_base = QFileInfo(m_saveLocation).size();
     m_received = 0;
     m_pauseAnnounced = false;
@@ -466,13 +475,64 @@ void DownLoad::handleResumeStatus()
         finish();
         return;
     }
-    startWriting(m_saveLocation, QIODevice::Append);
+    startWriting(m_saveLocation, true);
 }
 
-void DownLoad::startWriting(const QString& target, QIODevice::OpenMode mode)
+bool DownLoad::openTarget(const QString& target, bool append)
 {
-    m_file.setFileName(target);
-    if (!m_file.open(QIODevice::WriteOnly | mode)) {
+    m_target = target;
+    const QByteArray path = QFile::encodeName(target);
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+    do
+        m_fd = ::open(path.constData(), flags, 0666);
+    while (m_fd < 0 && errno == EINTR);
+    if (m_fd < 0)
+        m_fileError = errno;
+    return m_fd >= 0;
+}
+
+bool DownLoad::writeTarget(const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, data, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            m_fileError = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+bool DownLoad::closeTarget()
+{
+    if (m_fd < 0)
+        return true;
+    // A file system that writes late (a network one) may report a full disk only here.
+    const bool ok = ::close(m_fd) == 0 || errno == EINTR;
+    if (!ok && m_fileError == 0)
+        m_fileError = errno;
+    m_fd = -1;
+    return ok;
+}
+
+bool DownLoad::removeTarget(const QString& target)
+{
+    if (::unlink(QFile::encodeName(target).constData()) == 0 || errno == ENOENT)
+        return true;
+    m_target = target;
+    m_fileError = errno;
+    return false;
+}
+
+void DownLoad::startWriting(const QString& target, bool append)
+{
+    if (!openTarget(target, append)) {
         failTransfer();
         return;
     }
@@ -506,7 +566,7 @@ void DownLoad::pump()
         const QByteArray chunk = m_reply->read(qMin<qint64>(m_chunk, m_reply->bytesAvailable()));
         if (chunk.isEmpty())
             break;
-        if (m_file.write(chunk) != chunk.size()) {
+        if (!writeTarget(chunk)) {
             failTransfer();
             return;
         }
@@ -540,9 +600,7 @@ void DownLoad::complete()
         return;
     }
     const bool resume = m_op == Op::Resume;
-    const bool written = m_file.flush() && m_file.error() == QFileDevice::NoError;
-    m_file.close();
-    if (!written || QFileInfo(m_file.fileName()).size() != m_filesize) {
+    if (!closeTarget() || QFileInfo(m_target).size() != m_filesize) {
         failTransfer();
         return;
     }
@@ -606,7 +664,7 @@ QString DownLoad::failureCause() const
         // Through a proxy the one connection made is to the proxy.
         return m_proxy ? QStringLiteral("代理服务器连接不上") : QStringLiteral("服务器拒绝连接");
     case QNetworkReply::HostNotFoundError:
-        return m_proxy ? QStringLiteral("代理服务器连接不上") : QStringLiteral("找不到服务器");
+        return m_proxy ? QStringLiteral("代理服务器连接不上") : QStringLiteral("找不到服务器 ") + QUrl(m_url).host();
     case QNetworkReply::RemoteHostClosedError:
         return QStringLiteral("服务器中断了连接");
     case QNetworkReply::TimeoutError:
@@ -616,13 +674,36 @@ QString DownLoad::failureCause() const
     }
 }
 
+bool DownLoad::unreachable() const
+{
+    if (!m_reply)
+        return false;
+    switch (m_reply->error()) {
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError: return true;
+    default: return false;
+    }
+}
+
 void DownLoad::failInfo(const QString& given)
 {
     const QString cause = given.isEmpty() ? failureCause() : given;
     if (m_reply && m_reply->error() != QNetworkReply::NoError)
         qWarning("DownLoad: %s: %s", qPrintable(m_url), qPrintable(m_reply->errorString()));
-    emit DLError(cause.isEmpty() ? QStringLiteral("文件头读写错误") : QStringLiteral("文件头读写错误：") + cause);
-    emit StatusChange(QStringLiteral("文件头读写错误!"));
+    if (given.isEmpty() && unreachable()) {
+        // No header came that could be misread: the server itself was not reached.
+        emit DLError(QStringLiteral("联接服务器失败：") + cause);
+        emit StatusChange(QStringLiteral("联接服务器失败!"));
+    } else {
+        emit DLError(cause.isEmpty() ? QStringLiteral("文件头读写错误") : QStringLiteral("文件头读写错误：") + cause);
+        emit StatusChange(QStringLiteral("文件头读写错误!"));
+    }
     emit DLECode(3);
     m_filesize = 0;
     dropReply();
@@ -635,17 +716,20 @@ void DownLoad::failTransfer()
     const QString cause = failureCause();
     if (m_reply && m_reply->error() != QNetworkReply::NoError)
         qWarning("DownLoad: %s: %s", qPrintable(m_url), qPrintable(m_reply->errorString()));
-    if (m_file.isOpen()) {
-        m_file.flush();
-        m_file.close();
-    }
+    closeTarget();
     m_inDL = false;
     dropReply();
+    // The file that could not be written, and why, come first; else what failed on the wire.
+    QString why;
+    if (m_fileError != 0)
+        why = QLatin1Char('\n') + ErrorText::fileWriteFailure(m_target, m_fileError);
+    else if (!cause.isEmpty())
+        why = QStringLiteral("（%1）").arg(cause);
     if (resume) {
-        emit DLError(QStringLiteral("Error Downloading File from : ") + m_url);
+        emit DLError(QStringLiteral("Error Downloading File from : ") + m_url + why);
         emit StatusChange(QStringLiteral("Download Aborted Due To Error In Download!"));
     } else {
-        emit DLError(QStringLiteral("文件下载错误 : ") + m_url + (cause.isEmpty() ? QString() : QStringLiteral("（%1）").arg(cause)));
+        emit DLError(QStringLiteral("文件下载错误 : ") + m_url + why);
         emit StatusChange(QStringLiteral("下载中止错误!"));
     }
     emit DLECode(1);
@@ -671,10 +755,7 @@ void DownLoad::honourCancel()
         return;
     const Op op = m_op;
     m_cancel = false;
-    if (m_file.isOpen()) {
-        m_file.flush();
-        m_file.close();
-    }
+    closeTarget();
     m_inDL = false;
     dropReply();
     emit DLECode(4);

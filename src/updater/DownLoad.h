@@ -1,6 +1,5 @@
 #pragma once
 #include <QElapsedTimer>
-#include <QFile>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -129,13 +128,20 @@ private:
     void handleResumeStatus();
     void pump();
     // Opens the file the body goes to (emptied or appended to) and starts reading into it.
-    void startWriting(const QString& target, QIODevice::OpenMode mode);
+    void startWriting(const QString& target, bool append);
+    // The target file; each keeps the errno of a failed call for the message.
+    bool openTarget(const QString& target, bool append);
+    bool writeTarget(const QByteArray& bytes);
+    bool closeTarget();
+    bool removeTarget(const QString& target);
     void complete();
     void failTransfer();
     // The file's header could not be read: reported, and the request dropped.
     void failInfo(const QString& cause = {});
     // Why the reply failed, in Chinese; empty when nothing particular is known.
     QString failureCause() const;
+    // The reply failed before any server (or proxy) answered: not found, refused, untrusted.
+    bool unreachable() const;
     void startRateWindow();
     QByteArray proxyCredentials() const;
     void checkRate();
@@ -148,7 +154,10 @@ private:
     QPointer<QNetworkReply> m_reply;
     bool m_replyDone = false;
     bool m_headersSeen = false;
-    QFile m_file;
+    // The file the body goes to, its path, and the errno of the call on it that failed (0: none).
+    int m_fd = -1;
+    QString m_target;
+    int m_fileError = 0;
     qint64 m_received = 0;
     qint64 m_base = 0;
     QElapsedTimer m_clock;

@@ -11,6 +11,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/InstallPlan.h"
 #include "platform/InstanceChannel.h"
+#include "shell/ErrorText.h"
 #include "shell/clsINI.h"
 
 #include <QApplication>
@@ -620,10 +621,11 @@ void FrmUpdate::FlatBtnComplete_Click()
     // The bytes installed are the bytes that were checked: the plan re-reads every staged file.
     const InstallPlan::Result result = InstallPlan::install(AppPaths::programFolder(), items, m_serverVersion);
     if (!result.ok) {
-        Dialogs::instance().message(this,
-                                    QStringLiteral("操作失败：%1\n%2。原来的版本没有改变，请重新检查升级。")
-                                        .arg(QDir::toNativeSeparators(result.file), result.cause),
-                                    MsgBox::OKOnly);
+        const QString why = result.error != 0
+                                ? ErrorText::fileWriteFailure(result.file, result.error)
+                                : QStringLiteral("%1：%2。").arg(QDir::toNativeSeparators(result.file), result.cause);
+        Dialogs::instance().message(
+            this, QStringLiteral("操作失败。\n%1\n原来的版本没有改变，请重新检查升级。").arg(why), MsgBox::OKOnly);
         backToCheck();
         emit stepDone();
         return;

@@ -143,6 +143,35 @@ TEST(CupsQueue, JobsLandUprightOneEnvelopeASheet)
     }
 }
 
+// Makes queue the current printer as an envelope job leaves it (on the envelopes' form), prints
+// table on it and waits for the queue's file: the size of its page in points, empty on failure.
+QSizeF printTable(const QString& queue, const QString& output, const TableSnapshot& table)
+{
+    AppPrinter::setBackend(std::make_shared<QtPrinterBackend>());
+    if (!AppPrinter::instance().setCurrentPrinter(queue)) {
+        ADD_FAILURE() << "no queue " << qPrintable(queue);
+        return {};
+    }
+    AppPrinter::instance().setPageLayout(QPageLayout(CustomFormPageSize(), QPageLayout::Portrait, QMarginsF()));
+    QFile::remove(output);
+    if (!modListPrint::PrintListView(table, QStringLiteral("地址打印"))) {
+        ADD_FAILURE() << "not printed";
+        return {};
+    }
+    if (!waitForQueue(output)) {
+        ADD_FAILURE() << "the queue wrote nothing";
+        return {};
+    }
+    const QString info = runProgram(QStringLiteral("pdfinfo"), {output});
+    static const QRegularExpression size(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"));
+    const auto m = size.match(info);
+    if (!m.hasMatch()) {
+        ADD_FAILURE() << qPrintable(info);
+        return {};
+    }
+    return {m.captured(1).toDouble(), m.captured(2).toDouble()};
+}
+
 // A printer that cannot print the outer 5 mm of its paper: the table, its title and its
 // footer included, lies inside what it prints, on A4 even after an envelope set its form.
 TEST(CupsQueue, TablesStayInsideThePrintableArea)
@@ -152,15 +181,6 @@ TEST(CupsQueue, TablesStayInsideThePrintableArea)
     if (queue.isEmpty() || output.isEmpty())
         GTEST_SKIP() << "no CUPS queue (tests/printing/cups/run.sh sets one up)";
     TempProgramFolder folder;
-    AppPrinter::setBackend(std::make_shared<QtPrinterBackend>());
-    ASSERT_TRUE(AppPrinter::instance().setCurrentPrinter(queue));
-    const QMarginsF margins = AppPrinter::instance().backend().printableMargins(
-        queue, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
-    EXPECT_NEAR(margins.left(), 5, 0.1);
-    EXPECT_NEAR(margins.top(), 5, 0.1);
-    // As an envelope job leaves it.
-    AppPrinter::instance().setPageLayout(QPageLayout(CustomFormPageSize(), QPageLayout::Portrait, QMarginsF()));
-
     TableSnapshot table;
     table.columns = {{QStringLiteral("单位"), 3000, TableSnapshot::Left, 1},
                      {QStringLiteral("姓名"), 1200, TableSnapshot::Left, 2},
@@ -168,19 +188,18 @@ TEST(CupsQueue, TablesStayInsideThePrintableArea)
     for (int r = 0; r < 40; ++r)
         table.rows.append({QStringLiteral("北京华远科技发展有限公司%1").arg(r), QImage(),
                            {QStringLiteral("王建国"), QStringLiteral("北京市海淀区中关村大街27号")}});
-    QFile::remove(output);
-    ASSERT_TRUE(modListPrint::PrintListView(table, QStringLiteral("地址打印")));
+    const QSizeF page = printTable(queue, output, table);
+    ASSERT_FALSE(page.isEmpty());
     EXPECT_EQ(folder.dialogs().messageCount(), 0) << qPrintable(folder.dialogs().messages().join('\n'));
-    ASSERT_TRUE(waitForQueue(output)) << "the queue wrote nothing";
+    const QMarginsF margins = AppPrinter::instance().backend().printableMargins(
+        queue, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
+    EXPECT_NEAR(margins.left(), 5, 0.1);
+    EXPECT_NEAR(margins.top(), 5, 0.1);
 
-    const QString info = runProgram(QStringLiteral("pdfinfo"), {output});
-    static const QRegularExpression size(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"));
-    const auto m = size.match(info);
-    ASSERT_TRUE(m.hasMatch()) << qPrintable(info);
-    const double w = m.captured(1).toDouble(), h = m.captured(2).toDouble();
+    const double w = page.width(), h = page.height();
     // A4, whichever way the sheet lies.
-    EXPECT_NEAR(std::min(w, h), 595, 2) << qPrintable(info);
-    EXPECT_NEAR(std::max(w, h), 842, 2) << qPrintable(info);
+    EXPECT_NEAR(std::min(w, h), 595, 2);
+    EXPECT_NEAR(std::max(w, h), 842, 2);
     const double inset = 5 * 72 / 25.4 - 0.75;
     const auto got = words(output);
     ASSERT_TRUE(got.contains(QStringLiteral("地址打印")));
@@ -192,6 +211,25 @@ TEST(CupsQueue, TablesStayInsideThePrintableArea)
             outside << QStringLiteral("%1 on page %2 at %3, %4").arg(it.key()).arg(r[0]).arg(r[1]).arg(r[2]);
     }
     EXPECT_TRUE(outside.isEmpty()) << qPrintable(outside.join('\n'));
+    AppPrinter::setBackend(nullptr);
+}
+
+// A queue loaded with Letter prints tables on Letter, not on A4.
+TEST(CupsQueue, TablesPrintOnTheQueuesDefaultSheet)
+{
+    const QString queue = qEnvironmentVariable("ENVPRINT_CUPS_LETTER_QUEUE");
+    const QString output = qEnvironmentVariable("ENVPRINT_CUPS_LETTER_OUTPUT");
+    if (queue.isEmpty() || output.isEmpty())
+        GTEST_SKIP() << "no CUPS queue (tests/printing/cups/run.sh sets one up)";
+    TempProgramFolder folder;
+    TableSnapshot table;
+    table.columns = {{QStringLiteral("姓名"), 1200, TableSnapshot::Left, 1}};
+    table.rows.append({QStringLiteral("王建国"), QImage(), {}});
+    const QSizeF page = printTable(queue, output, table);
+    ASSERT_FALSE(page.isEmpty());
+    EXPECT_EQ(folder.dialogs().messageCount(), 0) << qPrintable(folder.dialogs().messages().join('\n'));
+    EXPECT_NEAR(std::min(page.width(), page.height()), 612, 2);
+    EXPECT_NEAR(std::max(page.width(), page.height()), 792, 2);
     AppPrinter::setBackend(nullptr);
 }
 

@@ -303,40 +303,59 @@ TEST_F(Engine, OtherOrientationSettingKeepsPaperAndNoRightEdge)
 } // namespace
 
 namespace {
-// A layout value no envelope can hold stops the job before it starts: nothing printed, nothing
-// logged, the field named. The same value in a field that does not print is no hindrance.
+// A layout value or a stored paper offset no envelope can hold stops the job before the paper is
+// set or anything printed or logged, naming the field or box. The same layout value in a field
+// that does not print is no hindrance.
 TEST_F(Engine, AFieldNoEnvelopeCanHoldIsNotPrintedAsSuccess)
 {
     const struct {
+        const char* section;
         const char* key;
         const char* value;
         bool printed;
+        const char* named;
     } cases[] = {
-        {"1-4", "1000000000", false}, {"1-4", "-325", false}, {"0-5", "700", false},
-        {"2-1", "0", false},          {"2-1", "99999", false}, {"1-11", "400", false},
-        {"1-4", "-324", true},        {"2-1", "200", true},
+        {"Font", "1-4", "1000000000", false, "收信人地址"},
+        {"Font", "1-4", "-325", false, "收信人地址"},
+        {"Font", "0-5", "700", false, "收信人单位"},
+        {"Font", "2-1", "0", false, "收信人姓名"},
+        {"Font", "2-1", "99999", false, "收信人姓名"},
+        {"Font", "1-11", "400", false, "收信人地址"},
+        {"Font", "1-4", "-324", true, ""},
+        {"Font", "2-1", "200", true, ""},
+        {"PaperSetting", "Top", "99999", false, "上边距"},
+        {"PaperSetting", "Left", "1-2", false, "左边距"},
+        {"PaperSetting", "Left", "-324.2", false, "左边距"},
+        {"PaperSetting", "Top", "-", false, "上边距"},
+        {"PaperSetting", "Top", "324.1", true, ""},
+        {"PaperSetting", "Left", "-3.50", true, ""},
+        {"PaperSetting", "Left", "", true, ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        SCOPED_TRACE(std::string(c.section) + " " + c.key + "=" + c.value);
         const QString file = folder.file(QStringLiteral("ini/C5.ini"));
         folder.write(QStringLiteral("ini/C5.ini"), standardLayout(true));
-        ASSERT_TRUE(ProfileFile::writeString("Font", c.key, c.value, file));
+        ASSERT_TRUE(ProfileFile::writeString(c.section, c.key, c.value, file));
         job(2, 1, 1);
         const int begins = printer.backend->begins;
         const int logged = historyRows();
         const int messages = folder.dialogs().messageCount();
+        const QPageLayout paper = AppPrinter::instance().pageLayout();
         EXPECT_EQ(printAndLog(), c.printed);
         EXPECT_EQ(printer.backend->begins - begins, c.printed ? 1 : 0);
         EXPECT_EQ(historyRows() - logged, c.printed ? 1 : 0);
+        EXPECT_EQ(folder.dialogs().messageCount() - messages, c.printed ? 0 : 1);
         if (!c.printed) {
-            ASSERT_EQ(folder.dialogs().messageCount(), messages + 1);
-            const char* field = c.key[0] == '2' ? "收信人姓名" : c.key[0] == '1' ? "收信人地址" : "收信人单位";
-            EXPECT_TRUE(folder.dialogs().lastMessage()->text.contains(QString::fromUtf8(field)))
-                << qPrintable(folder.dialogs().lastMessage()->text);
+            const QString text = folder.dialogs().lastMessage()->text;
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.named)) && text.contains(QString::fromUtf8(c.value)))
+                << qPrintable(text);
+            EXPECT_TRUE(AppPrinter::instance().pageLayout() == paper);
         }
-        // Not printed: the field does not hinder the job.
-        ASSERT_TRUE(ProfileFile::writeString("Font", QStringLiteral("%1-7").arg(QLatin1Char(c.key[0])), "0", file));
-        EXPECT_TRUE(printAndLog());
+        if (QLatin1String(c.section) == QLatin1String("Font")) {
+            // Not printed: the field does not hinder the job.
+            ASSERT_TRUE(ProfileFile::writeString("Font", QStringLiteral("%1-7").arg(QLatin1Char(c.key[0])), "0", file));
+            EXPECT_TRUE(printAndLog());
+        }
     }
 }
 } // namespace

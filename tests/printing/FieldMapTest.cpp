@@ -4,6 +4,10 @@
 #include "printing/PrintField.h"
 #include "printing/PrintTarget.h"
 
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
 #include <vector>
 
@@ -93,22 +97,34 @@ TEST(FieldMap, EmsOrderAndPositions)
     EXPECT_TRUE(tick->bold);
 }
 
-// The EMS title and the form's telephone label, 9 mm before the telephone field, with 1.5 mm of air:
-// name at 128 mm (12 pt bold, pitch 4.6), title 10.5 pt, telephone at 175 mm.
-TEST(FieldMap, EmsTitleStopsBeforeTheTelephoneLabel)
+// The EMS name's row and the form's telephone label, 9 mm before the telephone field, with 1.5 mm
+// of air: name at 128 mm (12 pt bold, pitch 4.6), title 10.5 pt, telephone at 175 mm. A title
+// that does not fit moves up to the name's end; title, then name get smaller (7 pt, then 5 pt),
+// each centred on its own line; a title too long even then is cut.
+TEST(FieldMap, EmsNameRowStopsBeforeTheTelephoneLabel)
 {
     struct Case {
         const char* what;
         QString name, title;
         bool moved;
+        double nameSize, titleSize;
+        QString drawnTitle = QString();
     };
+    const QString longTitle = QStringLiteral("副总经理兼财务总监兼工会主席兼党委书记");
     const Case cases[] = {
-        {"short name and title", "李立", "女士", false},
-        {"six characters and a title", "阿不都热依木", "副处长", true},
-        {"six characters and four", "阿不都热依木", "副总经理", true},
-        {"latin", "D'Arcy", "50%_mgr", true},
-        {"latin, short title", "D'Arcy", "Dr", false},
-        {"latin, long", "D'Arcy-Smith", "50%_manager", true},
+        {"short name and title", "李立", "女士", false, 12, 10.5},
+        {"six characters and a title", "阿不都热依木", "副处长", true, 12, 9.5},
+        {"six characters and four", "阿不都热依木", "副总经理", true, 12, 7},
+        {"seven characters and three", "努尔买买提艾力", "副处长", true, 11.25, 7},
+        {"seven characters and nine", "努尔买买提艾力", "副总经理兼财务总监", true, 7, 5.5},
+        {"eight characters and nine", "热合曼阿不都拉江", "副总经理兼财务总监", true, 6.75, 5},
+        {"nine characters and two", "阿不都热依木买买提", "先生", true, 9.5, 7},
+        {"nine characters and nine", "阿不都热依木买买提", "副总经理兼财务总监", true, 6, 5},
+        {"nine characters alone", "阿不都热依木买买提", "", false, 11.25, 10.5},
+        {"a title too long even at 5 pt", "阿不都热依木买买提", longTitle, true, 5, 5, "副总经理兼财务总监兼…"},
+        {"latin", "D'Arcy", "50%_mgr", true, 12, 10.5},
+        {"latin, short title", "D'Arcy", "Dr", false, 12, 10.5},
+        {"latin, long", "D'Arcy-Smith", "50%_manager", true, 10.25, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -126,22 +142,70 @@ TEST(FieldMap, EmsTitleStopsBeforeTheTelephoneLabel)
         RecordingTarget t;
         renderEnvelope(ctx, row, t);
         const auto name = std::find_if(t.items.begin(), t.items.end(), [](const auto& i) { return i.font == "f2"; });
-        const auto title = std::find_if(t.items.begin(), t.items.end(), [](const auto& i) { return i.font == "f3"; });
-        ASSERT_NE(title, t.items.end());
+        ASSERT_NE(name, t.items.end());
         EXPECT_NEAR(name->x / TwipsPerMm, 120, 1e-3);
-        EXPECT_DOUBLE_EQ(name->size, 12);
-        t.setFont(title->font, title->size, title->bold, title->italic);
-        const double titleEnd = (title->x + t.textWidth(title->text)) / TwipsPerMm;
-        EXPECT_LE(titleEnd, 175 - 10.5 - 8 + 1e-3);
+        EXPECT_DOUBLE_EQ(name->size, c.nameSize);
+        EXPECT_NEAR(name->y + name->size * 10, 22 * TwipsPerMm + 12 * 10, 0.05);
         t.setFont(name->font, name->size, name->bold, name->italic);
-        EXPECT_GE(title->x, name->x + t.textWidth(name->text));
-        const double atPitch = 120 + Graphemes(c.name).size() * 4.6;
-        if (c.moved) {
-            EXPECT_LT(title->x / TwipsPerMm, atPitch);
-        } else {
-            EXPECT_NEAR(title->x / TwipsPerMm, atPitch, 1e-3);
-            EXPECT_DOUBLE_EQ(title->size, 10.5);
+        const double nameEnd = name->x + t.textWidth(name->text);
+        EXPECT_LE(nameEnd / TwipsPerMm, 175 - 10.5 - 8 + 1e-3);
+        const auto title = std::find_if(t.items.begin(), t.items.end(), [](const auto& i) { return i.font == "f3"; });
+        if (c.title.isEmpty()) {
+            EXPECT_EQ(title, t.items.end());
+            continue;
         }
+        ASSERT_NE(title, t.items.end());
+        EXPECT_EQ(title->text, c.drawnTitle.isEmpty() ? c.title : c.drawnTitle);
+        EXPECT_DOUBLE_EQ(title->size, c.titleSize);
+        EXPECT_NEAR(title->y + title->size * 10, 23 * TwipsPerMm + 10.5 * 10, 0.05);
+        t.setFont(title->font, title->size, title->bold, title->italic);
+        EXPECT_LE((title->x + t.textWidth(title->text)) / TwipsPerMm, 175 - 10.5 - 8 + 1e-3);
+        EXPECT_GE(title->x, nameEnd);
+        const double atPitch = 120 + Graphemes(c.name).size() * 4.6;
+        if (c.moved)
+            EXPECT_LT(title->x / TwipsPerMm, atPitch);
+        else
+            EXPECT_NEAR(title->x / TwipsPerMm, atPitch, 1e-3);
+    }
+}
+
+// What the name's row is fitted to is measured as a printer does, so a 96-dpi preview picks the
+// sizes and places of a 1200-dpi page.
+TEST(FieldMap, EmsNameRowIsFittedAlikeOnScreenAndPaper)
+{
+    struct Logged : PainterTarget {
+        using PainterTarget::PainterTarget;
+        void drawText(double x, double, const QString& s) override { drawn[s] = {x, font().pointSizeF()}; }
+        QHash<QString, std::pair<double, double>> drawn;
+    };
+    RenderContext ctx = context(0);
+    for (int f : {2, 3, 5})
+        ctx.layout.set(f, 0, QStringLiteral("宋体"));
+    ctx.layout.set(2, 1, "12");
+    ctx.layout.set(2, 4, "128");
+    ctx.layout.set(2, 8, "4.6");
+    ctx.layout.set(3, 1, "10.5");
+    ctx.layout.set(5, 4, "175");
+    QStringList row = kRow;
+    row[1] = QStringLiteral("阿不都热依木买买提");
+    row[2] = QStringLiteral("副总经理兼财务总监");
+    auto draw = [&](double dpi) {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(dpi / 0.0254));
+        QPainter painter(&image);
+        Logged t(&painter, &image);
+        renderEnvelope(ctx, row, t);
+        return t.drawn;
+    };
+    const auto paper = draw(1200);
+    const auto screen = draw(96);
+    for (const QString& s : {row[1], row[2]}) {
+        SCOPED_TRACE(s.toStdString());
+        ASSERT_TRUE(paper.contains(s) && screen.contains(s));
+        EXPECT_LT(paper[s].second, s == row[1] ? 12 : 10.5);
+        EXPECT_DOUBLE_EQ(screen[s].second, paper[s].second);
+        EXPECT_NEAR(screen[s].first, paper[s].first, 0.01);
     }
 }
 

@@ -306,3 +306,53 @@ TEST_F(PrintDlg, BadPastedOffsetsAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+// OK takes an offset that is empty or a number within one paper length; anything else is said,
+// naming its box, the box is chosen again and nothing is stored.
+TEST_F(PrintDlg, OkRefusesAnOffsetOffThePaper)
+{
+    const struct {
+        bool top;
+        const char* typed;
+        bool taken;
+        const char* stored;
+    } cases[] = {
+        {false, "1-2", false, ""},      {true, "99999", false, ""}, {false, "-", false, ""},
+        {true, "324.2", false, ""},     {false, "--3", false, ""},  {true, "-324.1", true, "-324.10"},
+        {false, "12.5", true, "12.50"}, {true, "", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.top ? "上边距 " : "左边距 ") + c.typed);
+        folder.write(QStringLiteral("ini/C5.ini"), "[PaperSetting]\r\nLeft=1.50\r\nTop=-2.00\r\n");
+        const QByteArray before = folder.read(QStringLiteral("ini/C5.ini"));
+        const int messages = folder.dialogs().messageCount();
+        FrmPrintDLG dlg;
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        dlg.activateWindow();
+        QLineEdit* box = c.top ? dlg.TxtTop : dlg.TxtLeft;
+        typeInto(box, QString::fromUtf8(c.typed));
+        click(dlg.ctBtnOK);
+        if (c.taken) {
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+            EXPECT_EQ(folder.dialogs().messageCount(), messages);
+            EXPECT_EQ(ModMain::get().Ini.ReadIni("PaperSetting", c.top ? "Top" : "Left", folder.file("ini/C5.ini")),
+                      QString::fromUtf8(c.stored));
+            continue;
+        }
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(folder.read(QStringLiteral("ini/C5.ini")), before);
+        ASSERT_EQ(folder.dialogs().messageCount(), messages + 1);
+        const QString text = folder.dialogs().lastMessage()->text;
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.top ? "“页边距微调”的上边距“" : "“页边距微调”的左边距“")))
+            << qPrintable(text);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.typed))) << qPrintable(text);
+        EXPECT_TRUE(box->hasFocus());
+        EXPECT_EQ(box->selectedText(), box->text());
+    }
+}
+
+} // namespace

@@ -244,20 +244,26 @@ TEST_F(ListPrintJob, EverythingLiesInsideThePrintableArea)
 }
 
 // After envelopes the printer keeps the envelope's form; a table prints landscape on the
-// printer's A4 (or its own paper without A4) and leaves that form for the next envelopes.
+// printer's default sheet, A4 where the default is an envelope or a custom size, and leaves that
+// form for the next envelopes.
 TEST_F(ListPrintJob, TablesPrintOnThePrintersPaperNotTheEnvelopes)
 {
+    const QPageSize a4(QPageSize::A4), letter(QPageSize::Letter), legal(QPageSize::Legal);
+    const QPageSize dl(QPageSize::EnvelopeDL), c5(QPageSize::EnvelopeC5);
     const struct {
         const char* what;
         QList<QPageSize> sizes;
         QPageSize defaultSize;
         QPageSize::PageSizeId expected;
     } cases[] = {
-        {"A4 among the sizes", {QPageSize(QPageSize::Letter), QPageSize(QPageSize::A4)}, QPageSize(QPageSize::Letter),
-         QPageSize::A4},
-        {"no A4: the printer's default", {QPageSize(QPageSize::Legal), QPageSize(QPageSize::Letter)},
-         QPageSize(QPageSize::Letter), QPageSize::Letter},
-        {"no A4, no default: its first size", {QPageSize(QPageSize::Legal)}, QPageSize(), QPageSize::Legal},
+        {"default Letter, A4 listed too", {letter, a4}, letter, QPageSize::Letter},
+        {"default A4", {letter, a4}, a4, QPageSize::A4},
+        {"no A4: the printer's default", {legal, letter}, letter, QPageSize::Letter},
+        {"default an envelope", {a4, dl, letter}, dl, QPageSize::A4},
+        {"default the envelopes' form", {letter, a4}, CustomFormPageSize(), QPageSize::A4},
+        {"default a size of its own", {a4}, QPageSize(QSizeF(100, 150), QPageSize::Millimeter), QPageSize::A4},
+        {"default an envelope, no A4: its first sheet", {c5, legal, letter}, c5, QPageSize::Legal},
+        {"no A4, no default: its first size", {legal}, QPageSize(), QPageSize::Legal},
         {"no list", {}, QPageSize(), QPageSize::A4},
     };
     for (const auto& c : cases) {

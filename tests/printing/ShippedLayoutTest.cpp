@@ -51,6 +51,7 @@ public:
     }
     double textWidth(const QString& s) override { return m_inner->textWidth(s); }
     double lineHeight() override { return m_inner->lineHeight(); }
+    double printWidth(const QString& s) override { return m_inner->printWidth(s); }
     void drawText(double x, double yTop, const QString& s) override
     {
         if (s.isEmpty())
@@ -121,15 +122,26 @@ struct Row {
     QStringList job;
 };
 
+// A row of the long Uyghur names that fill the recipient's name line.
+QStringList longName(const char* name, const char* title)
+{
+    return {QStringLiteral("新疆维吾尔自治区人民政府办公厅"),
+            QString::fromUtf8(name),
+            QString::fromUtf8(title),
+            QStringLiteral("0991-2381234"),
+            QStringLiteral("830003"),
+            QStringLiteral("乌鲁木齐市天山区中山路2号"),
+            QStringLiteral("乌鲁木齐")};
+}
+
 // Rows with the long texts Chinese addresses carry: a unit of 30 characters, an address of
-// 60, names of four characters and a three-character title.
+// 60, names of up to nine characters and titles of up to nine.
 const QList<Row>& rows()
 {
     static const QList<Row> r = {
         {"long texts",
-         {QStringLiteral("中国华北电力工程设计研究院有限公司北京市朝阳区第三分公司二部"),
-          QStringLiteral("欧阳建国"), QStringLiteral("总经理"), QStringLiteral("010-85123456"),
-          QStringLiteral("100020"),
+         {QStringLiteral("中国华北电力工程设计研究院有限公司北京市朝阳区第三分公司二部"), QStringLiteral("欧阳建国"),
+          QStringLiteral("总经理"), QStringLiteral("010-85123456"), QStringLiteral("100020"),
           QStringLiteral("北京市朝阳区建国门外大街甲一号国际贸易中心写字楼三座东门入口左转第二部电梯旁"
                          "二十八层二八零六室转行政部收发室王秀英女士收"),
           QStringLiteral("北京市")}},
@@ -144,10 +156,15 @@ const QList<Row>& rows()
          {QStringLiteral("远航公司"), QStringLiteral("阿不都热依木"), QStringLiteral("副总经理"),
           QStringLiteral("0991-2381234"), QStringLiteral("830003"), QStringLiteral("乌鲁木齐市天山区中山路2号"),
           QStringLiteral("乌鲁木齐")}},
+        {"seven-character name with a three-character title", longName("努尔买买提艾力", "副处长")},
+        {"seven-character name with a nine-character title", longName("努尔买买提艾力", "副总经理兼财务总监")},
+        {"eight-character name with a five-character title", longName("热合曼阿不都拉江", "办公室主任")},
+        {"eight-character name with a nine-character title", longName("热合曼阿不都拉江", "副总经理兼财务总监")},
+        {"nine-character name with a two-character title", longName("阿不都热依木买买提", "先生")},
+        {"nine-character name with a nine-character title", longName("阿不都热依木买买提", "副总经理兼财务总监")},
         {"latin name and title",
-         {QStringLiteral("Far Sails Ltd"), QStringLiteral("D'Arcy"), QStringLiteral("50%_mgr"),
-          QStringLiteral("021-1"), QStringLiteral("200135"), QStringLiteral("上海市浦东新区世纪大道88号"),
-          QStringLiteral("上海")}},
+         {QStringLiteral("Far Sails Ltd"), QStringLiteral("D'Arcy"), QStringLiteral("50%_mgr"), QStringLiteral("021-1"),
+          QStringLiteral("200135"), QStringLiteral("上海市浦东新区世纪大道88号"), QStringLiteral("上海")}},
     };
     return r;
 }

@@ -98,6 +98,12 @@ bool FullDisk::fillLeaving(qint64 bytes)
     return ok;
 }
 
+bool FullDisk::makeReadOnly()
+{
+    const QByteArray path = QFile::encodeName(m_mount.path());
+    return m_mounted && ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
 void FullDisk::release()
 {
     if (m_limited) {

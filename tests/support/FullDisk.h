@@ -27,6 +27,8 @@ public:
     bool fillLeaving(qint64 bytes);
     // Space again.
     void release();
+    // Tmpfs: the file system mounted read-only from now on, as a locked or damaged disk is.
+    bool makeReadOnly();
 
 private:
     Kind m_kind;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FullDisk.h"
 #include "LoopbackHttp.h"
 #include "platform/Dialogs.h"
 #include "platform/ScriptedDialogs.h"
@@ -490,17 +491,26 @@ TEST_F(DownLoadTest, AFailedRequestNamesItsCause)
     gz.body = "\x1f\x8b compressed";
     gz.headers = {{"Content-Encoding", "gzip"}};
     server.route("/gz", gz);
+    // An answer that cannot be used is the file header's fault; a server never reached is not.
+    const char* header = "文件头读写错误：";
+    const char* unreached = "联接服务器失败：";
     const struct {
         const char* what;
         QString url;
         bool viaDeadProxy;
+        const char* start;
         const char* cause;
     } cases[] = {
-        {"no length", server.url(QStringLiteral("/nolength")), false, "服务器没有给出文件的长度"},
-        {"redirect to a local file", server.url(QStringLiteral("/tofile")), false, "重定向被拒绝"},
-        {"redirect loop", server.url(QStringLiteral("/loop")), false, "重定向次数太多"},
-        {"compressed body", server.url(QStringLiteral("/gz")), false, "压缩"},
-        {"proxy down", server.url(QStringLiteral("/nolength")), true, "代理服务器连接不上"},
+        {"no length", server.url(QStringLiteral("/nolength")), false, header, "服务器没有给出文件的长度"},
+        {"redirect to a local file", server.url(QStringLiteral("/tofile")), false, header, "重定向被拒绝"},
+        {"redirect loop", server.url(QStringLiteral("/loop")), false, header, "重定向次数太多"},
+        {"compressed body", server.url(QStringLiteral("/gz")), false, header, "压缩"},
+        {"proxy down", server.url(QStringLiteral("/nolength")), true, unreached, "代理服务器连接不上"},
+        // A reserved name: the resolver refuses it at once, with or without a network.
+        {"unknown host", QStringLiteral("http://envprint-update.invalid/download/ver.txt"), false, unreached,
+         "找不到服务器 envprint-update.invalid"},
+        {"refused", QStringLiteral("http://127.0.0.1:%1/f").arg(LoopbackHttp::refusedPort()), false, unreached,
+         "服务器拒绝连接"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -510,16 +520,70 @@ TEST_F(DownLoadTest, AFailedRequestNamesItsCause)
         one.setCProxyPort(QString::number(LoopbackHttp::refusedPort()));
         one.setURL(c.url);
         QStringList errors;
+        QStringList statuses;
         QList<int> codes;
         QObject::connect(&one, &DownLoad::DLError, &one, [&errors](const QString& e) { errors << e; });
+        QObject::connect(&one, &DownLoad::StatusChange, &one, [&statuses](const QString& e) { statuses << e; });
         QObject::connect(&one, &DownLoad::DLECode, &one, [&codes](int code) { codes << code; });
         QSignalSpy spy(&one, &DownLoad::finished);
         one.GetFileInformation();
         ASSERT_TRUE(spy.count() == 1 || spy.wait(10000));
         EXPECT_EQ(codes, QList<int>{3});
         ASSERT_EQ(errors.size(), 1);
-        EXPECT_TRUE(errors.first().startsWith(QStringLiteral("文件头读写错误："))) << errors.first().toStdString();
+        EXPECT_TRUE(errors.first().startsWith(QString::fromUtf8(c.start))) << errors.first().toStdString();
         EXPECT_TRUE(errors.first().contains(QString::fromUtf8(c.cause))) << errors.first().toStdString();
+        const bool blamesHeader = c.start == header;
+        EXPECT_EQ(statuses.last(),
+                  blamesHeader ? QStringLiteral("文件头读写错误!") : QStringLiteral("联接服务器失败!"));
+    }
+}
+
+// A target that cannot take the body: the message names the file and the disk's fault, and
+// what reached the disk stays.
+TEST_F(DownLoadTest, AWriteThatFailsNamesTheFileAndTheCause)
+{
+    const QByteArray body = randomBytes(64 * 1024);
+    server.route("/big.bin", body);
+    const QString url = server.url(QStringLiteral("/big.bin"));
+    const char* full = "文件 %1：磁盘已满（或超出了文件大小的限制），无法写入。请清理磁盘空间后再试。";
+    const struct {
+        const char* what;
+        FullDisk::Kind kind;
+        bool readOnly;
+        const char* cause; // %1 the file
+    } cases[] = {
+        {"tmpfs with 8 KiB left", FullDisk::Kind::Tmpfs, false, full},
+        {"file size limit of 8 KiB", FullDisk::Kind::SizeLimit, false, full},
+        {"read-only disk", FullDisk::Kind::Tmpfs, true,
+         "文件 %1 所在的磁盘是只读的，无法写入。请换一个可以写入的磁盘。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!FullDisk::available(c.kind)) {
+            std::printf("[ note     ] no %s here\n", FullDisk::name(c.kind));
+            continue;
+        }
+        FullDisk disk(c.kind);
+        ASSERT_TRUE(disk.isReady());
+        const QString file = disk.filePath(QStringLiteral("envprint.bin"));
+        ASSERT_TRUE(c.readOnly ? disk.makeReadOnly() : disk.fillLeaving(8 * 1024));
+        d.setSaveLocation(file);
+        QStringList errors;
+        Events ev(d);
+        QObject::connect(&d, &DownLoad::DLError, &d, [&errors](const QString& e) { errors << e; });
+        const bool ended = fetch(url);
+        disk.release();
+        QObject::disconnect(&d, nullptr, &d, nullptr);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(ev.codes, QList<int>{1});
+        EXPECT_EQ(ev.completes, 0);
+        EXPECT_FALSE(d.InDL());
+        EXPECT_EQ(ev.statuses.last(), QStringLiteral("下载中止错误!"));
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_EQ(errors.first(),
+                  QStringLiteral("文件下载错误 : %1\n").arg(url) + QString::fromUtf8(c.cause).arg(file));
+        if (!c.readOnly)
+            EXPECT_EQ(readFile(file), body.left(8 * 1024));
     }
 }
 
@@ -642,7 +706,7 @@ TEST_F(DownLoadTest, AnUntrustedCertificateIsNamedAsSuch)
     d.setURL(QStringLiteral("https://127.0.0.1:%1/f").arg(tls.serverPort()));
     ASSERT_TRUE(run([this] { d.GetFileInformation(); }));
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors.first(), QStringLiteral("文件头读写错误：服务器的证书不受信任"));
+    EXPECT_EQ(errors.first(), QStringLiteral("联接服务器失败：服务器的证书不受信任"));
 }
 
 } // namespace

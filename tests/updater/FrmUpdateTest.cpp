@@ -241,8 +241,8 @@ TEST_F(FrmUpdateTest, AnInstallThatFailsPutsTheOldReleaseBackAndCanBeRepeated)
     QSignalSpy gone(&w, &FrmUpdate::unloaded);
     ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnComplete_Click));
     ASSERT_EQ(pf.dialogs().messageCount(), 1);
-    EXPECT_TRUE(pf.dialogs().lastMessage()->text.startsWith(QStringLiteral("操作失败：data/C5.ini\n目标是一个文件夹")))
-        << pf.dialogs().lastMessage()->text.toStdString();
+    EXPECT_EQ(pf.dialogs().lastMessage()->text,
+              QStringLiteral("操作失败。\ndata/C5.ini：目标是一个文件夹。\n原来的版本没有改变，请重新检查升级。"));
     EXPECT_EQ(pf.read(QStringLiteral("envprint.bin")), "old program");
     EXPECT_EQ(gone.count(), 0);
     EXPECT_TRUE(QDir(pf.file(QStringLiteral("update-files"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
@@ -440,18 +440,23 @@ TEST_F(FrmUpdateTest, AFailedCheckIsNeverReportedAsTheLatestVersion)
     const struct {
         const char* what;
         QByteArray versionFile; // empty: none on the server
-        bool refused;
+        QString server; // empty: the loopback one
+        const char* reason; // the message's second line, "" unchecked
     } cases[] = {
-        {"no version file", {}, false},
-        {"no version in it", "[update]\r\nfile1=x\r\n", false},
-        {"server down", {}, true},
+        {"no version file", {}, {}, ""},
+        {"no version in it", "[update]\r\nfile1=x\r\n", {}, ""},
+        {"server down", {}, QStringLiteral("http://127.0.0.1:%1").arg(LoopbackHttp::refusedPort()), ""},
+        {"unknown server",
+         {},
+         QStringLiteral("http://envprint-update.invalid"),
+         "联接服务器失败：找不到服务器 envprint-update.invalid"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         LoopbackHttp own;
         if (!c.versionFile.isEmpty())
             own.route("/download/ver.txt", c.versionFile);
-        const QString base = c.refused ? QStringLiteral("http://127.0.0.1:%1").arg(LoopbackHttp::refusedPort()) : own.url(QString());
+        const QString base = c.server.isEmpty() ? own.url(QString()) : c.server;
         pf.write(QStringLiteral("option.ini"), "[version]\r\nver=6.05\r\n[update]\r\nserver=" + base.toLatin1() + "\r\n");
         // A version file left by an earlier check that would announce a newer version.
         pf.write(QStringLiteral("update-files/ver.ini"), "[update]\r\nversion=9.99\r\nfile1=x\r\nurl1=http://127.0.0.1/x\r\n");
@@ -459,7 +464,10 @@ TEST_F(FrmUpdateTest, AFailedCheckIsNeverReportedAsTheLatestVersion)
         FrmUpdate w;
         ASSERT_TRUE(step(w, &FrmUpdate::FlatBtnCheck_Click));
         ASSERT_EQ(pf.dialogs().messageCount(), 1);
-        EXPECT_TRUE(pf.dialogs().lastMessage()->text.startsWith(QStringLiteral("版本检查失败")));
+        const QString text = pf.dialogs().lastMessage()->text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("版本检查失败")));
+        if (*c.reason)
+            EXPECT_EQ(text.section(QLatin1Char('\n'), 1), QString::fromUtf8(c.reason));
         EXPECT_EQ(w.ListView1->topLevelItemCount(), 0);
         EXPECT_FALSE(QFileInfo::exists(pf.file(QStringLiteral("update-files/ver.ini"))));
         EXPECT_TRUE(w.FlatBtnCheck->isEnabled());

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/stat.h>
 
@@ -185,7 +186,7 @@ TEST(InstallPlan, AFullDiskLeavesTheOldReleaseAndSaysSo)
     ASSERT_TRUE(disk.fillLeaving(0));
     const InstallPlan::Result r = InstallPlan::install(disk.folder(), items, QStringLiteral("6.06"));
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.cause, QStringLiteral("磁盘已满")) << r.file.toStdString();
+    EXPECT_EQ(r.error, ENOSPC) << r.file.toStdString();
     disk.release();
     EXPECT_EQ(state(disk.folder()), QStringLiteral("old"));
     EXPECT_TRUE(stagingEmpty(disk.folder()));

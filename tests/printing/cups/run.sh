@@ -74,9 +74,14 @@ sed -e 's/"0 0 595 842"/"14.17 14.17 580.83 827.83"/' -e 's/"0 0 612 792"/"14.17
   "$here/envelope.ppd" > "$dir/margins.ppd"
 lpadmin -p MarginQueue -E -v "file://$dir/out/margins.pdf" -P "$dir/margins.ppd" || { cat "$dir/log/error_log"; exit 1; }
 cupsaccept MarginQueue 2>/dev/null; cupsenable MarginQueue 2>/dev/null
+# A queue loaded with Letter.
+lpadmin -p LetterQueue -E -v "file://$dir/out/letter.pdf" -P "$here/envelope.ppd" -o PageSize=Letter \
+  || { cat "$dir/log/error_log"; exit 1; }
+cupsaccept LetterQueue 2>/dev/null; cupsenable LetterQueue 2>/dev/null
 
 ENVPRINT_CUPS_QUEUE=EnvelopeQueue ENVPRINT_CUPS_OUTPUT="$dir/out/job.pdf" \
-ENVPRINT_CUPS_MARGIN_QUEUE=MarginQueue ENVPRINT_CUPS_MARGIN_OUTPUT="$dir/out/margins.pdf" QT_QPA_PLATFORM=offscreen \
+ENVPRINT_CUPS_MARGIN_QUEUE=MarginQueue ENVPRINT_CUPS_MARGIN_OUTPUT="$dir/out/margins.pdf" \
+ENVPRINT_CUPS_LETTER_QUEUE=LetterQueue ENVPRINT_CUPS_LETTER_OUTPUT="$dir/out/letter.pdf" QT_QPA_PLATFORM=offscreen \
   "$exe" --gtest_filter='CupsQueue.*' --gtest_also_run_disabled_tests
 rc=$?
 [ $rc -ne 0 ] && tail -50 "$dir/log/error_log"

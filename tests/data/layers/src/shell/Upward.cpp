@@ -1,1 +1,2 @@
 #include "windows/frmmain.h"
+#include "../windows/frmmain.h"

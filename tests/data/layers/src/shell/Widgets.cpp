@@ -1,0 +1,5 @@
+#include <QtWidgets/QLabel>
+#include <QtWidgets>
+#include <QLabel>
+#include <QWidget>
+#include "QtWidgets/QPushButton"

@@ -44,8 +44,9 @@ struct SheetLimit : std::exception {
     const char* why;
 };
 
-// One worksheet of a workbook, its cells as the texts a user sees in them: numbers in the
-// general format (whole numbers without ".0" or an exponent), strings and rich text as plain
+// One worksheet of a workbook, its cells as the texts a user sees in them: numbers as their
+// date, time or zero-padding format shows them, else in the general format (whole numbers
+// without ".0" or an exponent; NumberFormat.h), strings and rich text as plain
 // text, a formula's cached result, TRUE and FALSE; "" for an empty cell. Rows and columns count
 // from 1 and are the sheet's own, whatever the request kept.
 class SheetReader {

@@ -2,6 +2,7 @@
 
 #include "platform/AnsiCodec.h"
 #include "CompoundFile.h"
+#include "NumberFormat.h"
 #include "SheetReader.h"
 #include "WorkbookWriter.h"
 
@@ -28,6 +29,7 @@ struct Malformed {
 enum : quint16 {
     Formula = 0x0006,
     Eof = 0x000A,
+    DateMode = 0x0022,
     FilePass = 0x002F,
     Continue = 0x003C,
     Window1 = 0x003D,
@@ -36,6 +38,7 @@ enum : quint16 {
     MulRk = 0x00BD,
     MulBlank = 0x00BE,
     RString = 0x00D6,
+    Xf = 0x00E0,
     Sst = 0x00FC,
     LabelSst = 0x00FD,
     Blank = 0x0201,
@@ -44,6 +47,7 @@ enum : quint16 {
     BoolErr = 0x0205,
     String = 0x0207,
     Rk = 0x027E,
+    Format = 0x041E,
     Bof = 0x0809,
 };
 
@@ -435,13 +439,32 @@ private:
                 continue;
             }
             if (r.type == Eof) {
-                if (depth-- == 0)
+                if (depth-- == 0) {
+                    m_formats.finish();
                     return SheetOpen::Read;
+                }
                 continue;
             }
             if (depth > 0)
                 continue;
             switch (r.type) {
+            case DateMode:
+                if (r.size >= 2)
+                    m_formats.setDate1904(le16(r.body) == 1);
+                break;
+            case Format: {
+                // The format's id, then its code.
+                Pieces p(r, records);
+                const int id = static_cast<int>(p.u16());
+                const QString code = string(p, !m_biff8);
+                m_formats.setCode(id, code);
+                break;
+            }
+            case Xf:
+                // Cell and style records alike take an index in this list; the font, then the format.
+                if (r.size >= 4)
+                    m_formats.addStyle(static_cast<int>(le16(r.body + 2)));
+                break;
             case FilePass: return SheetOpen::Password;
             case CodePage:
                 if (r.size >= 2)
@@ -502,6 +525,9 @@ private:
     {
         m_grid.setText(static_cast<int>(row) + 1, columnOf(column), text);
     }
+
+    // A cell record's style index.
+    static int style(const char* at) { return static_cast<int>(le16(at)); }
 
     static void need(const Record& r, qint64 size)
     {
@@ -580,11 +606,11 @@ private:
             }
             case Number:
                 need(r, 14);
-                set(row, column, SheetReader::numberText(le64Double(r.body + 6)));
+                set(row, column, m_formats.text(le64Double(r.body + 6), style(r.body + 4)));
                 break;
             case Rk:
                 need(r, 10);
-                set(row, column, SheetReader::numberText(rkValue(le32(r.body + 6))));
+                set(row, column, m_formats.text(rkValue(le32(r.body + 6)), style(r.body + 4)));
                 break;
             case MulRk: {
                 need(r, 6);
@@ -592,7 +618,8 @@ private:
                 if ((r.size - 6) % 6 != 0 || cells < 1 || le16(r.body + r.size - 2) != column + cells - 1)
                     malformed(QStringLiteral("MULRK record of %1 bytes from column %2").arg(r.size).arg(column));
                 for (qint64 i = 0; i < cells; ++i)
-                    set(row, column + static_cast<quint32>(i), SheetReader::numberText(rkValue(le32(r.body + 6 + 6 * i))));
+                    set(row, column + static_cast<quint32>(i),
+                        m_formats.text(rkValue(le32(r.body + 6 + 6 * i)), style(r.body + 4 + 6 * i)));
                 break;
             }
             case BoolErr: {
@@ -608,7 +635,7 @@ private:
                 need(r, 20);
                 const char* v = r.body + 6;
                 if (le16(v + 6) != 0xFFFF) {
-                    set(row, column, SheetReader::numberText(le64Double(v)));
+                    set(row, column, m_formats.text(le64Double(v), style(r.body + 4)));
                     break;
                 }
                 switch (static_cast<unsigned char>(v[0])) {
@@ -659,6 +686,7 @@ private:
     std::vector<Sheet> m_sheets;
     SharedStrings m_sst;
     int m_permille = 0;
+    NumberFormats m_formats;
 };
 
 SheetOpen damaged(QString* why, const QString& text)

@@ -1,5 +1,6 @@
 #include "XlsxSheetReader.h"
 
+#include "NumberFormat.h"
 #include "SheetReader.h"
 #include "XmlScanner.h"
 #include "ZipArchive.h"
@@ -78,16 +79,19 @@ bool parseReference(QStringView ref, int* row, int* column)
     return true;
 }
 
-// A date cell (t="d") in ISO form, shown as a date and, when there is one, a time.
-QString dateText(const QString& iso)
+// A date cell (t="d") in ISO form: as its style's date format shows it, else as a date and,
+// when there is one, a time.
+QString dateText(const QString& iso, const NumberFormats& formats, int style)
 {
     const QDateTime t = QDateTime::fromString(iso, Qt::ISODateWithMs);
     if (!t.isValid())
         return iso;
-    QString s = QStringLiteral("%1/%2/%3").arg(t.date().year()).arg(t.date().month()).arg(t.date().day());
-    if (t.time() != QTime(0, 0))
-        s += t.time().toString(QStringLiteral(" H:mm:ss"));
-    return s;
+    const QDate d = t.date();
+    const QTime time = t.time();
+    if (formats.showsDate(style))
+        return formats.text(
+            NumberFormat::serial(d.year(), d.month(), d.day(), time.msecsSinceStartOfDay(), formats.date1904()), style);
+    return NumberFormat::dateTimeText(d.year(), d.month(), d.day(), time.hour(), time.minute(), time.second(), false);
 }
 
 enum class Step { Go, Done, Fail };
@@ -115,6 +119,8 @@ public:
             m_grid.finish();
             return SheetOpen::Read;
         }
+        if (!readStyles())
+            return m_cancelled ? cancelled() : SheetOpen::Damaged;
         if (!strings.isEmpty()) {
             if (SheetOpen r = parse(strings, XlsxSheetReader::PartLimit, [this](XmlScanner& x, XmlScanner::Token t) {
                     return sharedString(x, t);
@@ -212,7 +218,10 @@ private:
                 return SheetOpen::Cancelled;
             if (x.readNext() != QXmlStreamReader::StartElement)
                 continue;
-            if (is(x.name(), "workbookView") && !viewSeen) {
+            if (is(x.name(), "workbookPr")) {
+                const QStringView on = x.attributes().value(QLatin1StringView("date1904"));
+                m_formats.setDate1904(on == QLatin1StringView("1") || on == QLatin1StringView("true"));
+            } else if (is(x.name(), "workbookView") && !viewSeen) {
                 viewSeen = true;
                 active = x.attributes().value(QLatin1StringView("activeTab")).toInt();
             } else if (is(x.name(), "sheet")) {
@@ -242,6 +251,8 @@ private:
                 m_chart = r.type.endsWith(QLatin1StringView("/chartsheet"));
             } else if (r.type.endsWith(QLatin1StringView("/sharedStrings")))
                 *strings = r.target;
+            else if (r.type.endsWith(QLatin1StringView("/styles")))
+                m_styles = r.target;
         }
         if (sheet->isEmpty() || !m_zip.contains(*sheet)) {
             m_why = QStringLiteral("sheet %1 (%2) missing").arg(active + 1).arg(*sheet);
@@ -252,6 +263,46 @@ private:
             return SheetOpen::Damaged;
         }
         return SheetOpen::Read;
+    }
+
+    // The number formats of the cell styles; a workbook without styles shows every number in
+    // the general form. False when the part is damaged or the progress said stop.
+    bool readStyles()
+    {
+        if (!m_styles.isEmpty() && m_zip.contains(m_styles)) {
+            QXmlStreamReader x(small(m_styles));
+            bool inCellStyles = false;
+            int entries = 0;
+            for (int n = 1; !x.atEnd(); ++n) {
+                if (n % 1024 == 0 && !report(m_done))
+                    return false;
+                const QXmlStreamReader::TokenType token = x.readNext();
+                if (token == QXmlStreamReader::EndElement && is(x.name(), "cellXfs"))
+                    inCellStyles = false;
+                if (token != QXmlStreamReader::StartElement)
+                    continue;
+                const bool code = is(x.name(), "numFmt"), style = inCellStyles && is(x.name(), "xf");
+                // A spreadsheet keeps at most 64,000 styles; more are a workbook made to be large.
+                if ((code || style) && ++entries > 2 * 65536) {
+                    m_why = QStringLiteral("%1: more than %2 styles and formats").arg(m_styles).arg(2 * 65536);
+                    return false;
+                }
+                const QXmlStreamAttributes a = x.attributes();
+                if (code)
+                    m_formats.setCode(a.value(QLatin1StringView("numFmtId")).toInt(),
+                                      a.value(QLatin1StringView("formatCode")).toString());
+                else if (is(x.name(), "cellXfs"))
+                    inCellStyles = true;
+                else if (style)
+                    m_formats.addStyle(a.value(QLatin1StringView("numFmtId")).toInt());
+            }
+            if (x.hasError()) {
+                m_why = QStringLiteral("%1: %2").arg(m_styles, x.errorString());
+                return false;
+            }
+        }
+        m_formats.finish();
+        return true;
     }
 
     // Streams the XML of part through handle, which may end the reading early.
@@ -473,6 +524,8 @@ private:
             m_type = Type::Date;
         else
             return fail(QStringLiteral("cell %1 of type %2").arg(qs(r), qs(t)));
+        int style = 0;
+        m_style = whole(x.attribute("s"), &style) ? style : 0;
         m_inCell = true;
         m_keep = row >= m_request.firstRow && column >= m_request.firstColumn
                  && qint64(column) < qint64(m_request.firstColumn) + m_request.columnCount;
@@ -510,7 +563,7 @@ private:
             double v = 0;
             if (!whole(m_value, &v) || !std::isfinite(v))
                 return fail(QStringLiteral("number %1 at %2").arg(qs(m_value), where()));
-            m_grid.setText(m_row, m_column, SheetReader::numberText(v));
+            m_grid.setText(m_row, m_column, m_formats.text(v, m_style));
             break;
         }
         case Type::Boolean: {
@@ -519,9 +572,7 @@ private:
             m_grid.setText(m_row, m_column, yes ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
             break;
         }
-        case Type::Date:
-            m_grid.setText(m_row, m_column, dateText(qs(trimmed(m_value))));
-            break;
+        case Type::Date: m_grid.setText(m_row, m_column, dateText(qs(trimmed(m_value)), m_formats, m_style)); break;
         case Type::Formula:
         case Type::Inline: {
             QString text = qs(m_value);
@@ -543,6 +594,8 @@ private:
     qint64 m_total = 1;
     qint64 m_done = 0;
     bool m_chart = false;
+    QString m_styles; // the styles part, "" when there is none
+    NumberFormats m_formats;
 
     bool m_cancelled = false;
 
@@ -551,6 +604,7 @@ private:
 
     int m_row = 0;
     int m_column = 0;
+    int m_style = 0;
     Type m_type = Type::Number;
     bool m_inCell = false, m_keep = false, m_hasInline = false, m_inInline = false, m_inValue = false,
          m_inText = false;

@@ -241,6 +241,78 @@ TEST_F(SheetReaderTest, XlsxCellsOfEveryKindReadAsShown)
     EXPECT_EQ(sheet->rowCount(), 4);
 }
 
+// A number reads as its style's format shows a date, a time or digits padded with zeros; other
+// formats and unknown styles keep the general form.
+TEST_F(SheetReaderTest, XlsxNumbersReadAsTheirStylesShowThem)
+{
+    const QByteArray styles =
+        R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+        R"(<numFmts><numFmt numFmtId="164" formatCode="000-00000000"/>)"
+        R"(<numFmt numFmtId="165" formatCode="yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;"/></numFmts>)"
+        R"(<cellStyleXfs count="1"><xf numFmtId="14"/></cellStyleXfs>)"
+        R"(<cellXfs count="6"><xf numFmtId="0" xfId="0"/><xf numFmtId="164"/><xf numFmtId="14"/>)"
+        R"(<xf numFmtId="31"/><xf numFmtId="3"/><xf numFmtId="165"/></cellXfs></styleSheet>)";
+    const QByteArray cells =
+        R"(<row r="1"><c r="A1" s="1"><v>1062581234</v></c><c r="B1" s="2"><v>45356</v></c>)"
+        R"(<c r="C1" s="3"><v>45356</v></c><c r="D1" s="4"><v>13800138000</v></c>)"
+        R"(<c r="E1" s="0"><v>45356</v></c><c r="F1" s="9"><v>45356</v></c>)"
+        R"(<c r="G1" s="5" t="d"><v>2024-03-05T14:30:00</v></c><c r="H1" t="d"><v>2024-03-05T14:30:00</v></c>)"
+        R"(<c r="I1" s="1"><f>A1</f><v>1062581234</v></c></row>)";
+    const QStringList expected = {"010-62581234", "2024/3/5",     "2024年3月5日",      "13800138000", "45356",
+                                  "45356",        "2024年3月5日", "2024/3/5 14:30:00", "010-62581234"};
+    for (const bool from1904 : {false, true}) {
+        SCOPED_TRACE(from1904 ? "1904 date system" : "1900 date system");
+        ZipBuilder zip;
+        zip.add(QStringLiteral("xl/workbook.xml"),
+                R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+                R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+                    + QByteArray(from1904 ? R"(<workbookPr date1904="1"/>)" : "<workbookPr/>")
+                    + R"(<sheets><sheet name="地址" sheetId="1" r:id="rId1"/></sheets></workbook>)");
+        zip.add(QStringLiteral("xl/_rels/workbook.xml.rels"),
+                R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                R"(<Relationship Id="rId1" Target="worksheets/sheet1.xml" )"
+                R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet"/>)"
+                R"(<Relationship Id="rId2" Target="styles.xml" )"
+                R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles"/>)"
+                R"(</Relationships>)");
+        zip.add(QStringLiteral("xl/styles.xml"), styles);
+        zip.add(QStringLiteral("xl/worksheets/sheet1.xml"),
+                R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+                    + (from1904 ? QByteArray(cells).replace("45356", "43894") : cells) + "</sheetData></worksheet>");
+        const QString file = path(QStringLiteral("styles.xlsx"));
+        ASSERT_TRUE(zip.write(file));
+        const auto sheet = open(file);
+        ASSERT_TRUE(sheet) << error.toStdString();
+        QStringList row;
+        for (int col = 1; col <= expected.size(); ++col)
+            row << sheet->cellText(1, col);
+        QStringList want = expected;
+        if (from1904)
+            want[4] = want[5] = QStringLiteral("43894"); // the general form shows the serial number itself
+        EXPECT_EQ(row, want);
+    }
+}
+
+TEST_F(SheetReaderTest, OldBinaryNumbersReadAsTheirStylesShowThem)
+{
+    // Made by tests/data/xls/make_record_cases.py (FORMATS there): FORMAT and XF records of both
+    // record formats, the 1904 date system.
+    const struct {
+        int column;
+        const char* text;
+    } cells[] = {
+        {1, "010-62581234"}, {2, "2024年3月5日"}, {3, "2024/3/5"}, {4, "2024年3月5日"},
+        {5, "30001"},        {6, "13800138000"},  {7, "14:30"},    {8, "030001"},
+    };
+    for (const char* name : {"formats.xls", "biff5-formats.xls"}) {
+        SCOPED_TRACE(name);
+        const auto sheet = open(QStringLiteral(ENVPRINT_SOURCE_DIR "/tests/data/xls/") + QString::fromLatin1(name));
+        ASSERT_TRUE(sheet) << error.toStdString();
+        for (const auto& c : cells)
+            EXPECT_EQ(sheet->cellText(1, c.column).toStdString(), std::string(c.text)) << "column " << c.column;
+    }
+}
+
 TEST_F(SheetReaderTest, HostileXlsxIsRefusedQuicklyAsDamaged)
 {
     const QByteArray two = "<si><t>甲</t></si><si><t>乙</t></si>";
@@ -263,10 +335,26 @@ TEST_F(SheetReaderTest, HostileXlsxIsRefusedQuicklyAsDamaged)
         return zip.bytes();
     };
     const auto sheetEntry = [](ZipBuilder& zip) -> ZipBuilder::Entry& { return zip.entries.last(); };
+    // Cell styles past the most a spreadsheet keeps.
+    const QByteArray manyStyles = edited([](ZipBuilder& z) {
+        for (ZipBuilder::Entry& e : z.entries)
+            if (e.name == QLatin1StringView("xl/_rels/workbook.xml.rels"))
+                e = ZipBuilder().add(e.name,
+                                     R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                                     R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/)"
+                                     R"(2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+                                     R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/)"
+                                     R"(2006/relationships/styles" Target="styles.xml"/>)"
+                                     R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/)"
+                                     R"(2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>)");
+        z.addRepeated(QStringLiteral("xl/styles.xml"), "<styleSheet><cellXfs>", QByteArray("<xf numFmtId=\"14\"/>").repeated(1000),
+                      140, "</cellXfs></styleSheet>");
+    });
     const struct {
         const char* name;
         QByteArray bytes;
     } cases[] = {
+        {"more cell styles than a spreadsheet keeps", manyStyles},
         {"shared string index out of range",
          ZipBuilder::workbook(R"(<row r="1"><c r="A1" t="s"><v>2</v></c></row>)", two).bytes()},
         {"shared string index not a number",

@@ -10,6 +10,8 @@ Read:
 - biff5-gbk.xls: the older format (a "Book" stream) with GBK text (code page 936).
 - many-strings.xls: 12,000 shared strings before a sheet of one cell, for progress while the
   shared strings are read.
+- formats.xls, biff5-formats.xls: numbers in cells whose styles (XF) carry number formats, custom
+  (FORMAT) and built-in, in NUMBER, RK, MULRK and FORMULA records; dates of the 1904 system.
 
 Nothing to import (the address import finds no address in them):
 - empty-sheet.xls: a worksheet without cells.
@@ -233,6 +235,66 @@ def nothing_to_import():
     }
 
 
+# The cells of formats.xls and biff5-formats.xls as (row, column, text) from 1; the test reads
+# the same list. The styles: 0 general, 1 "000-00000000", 2 'yyyy"年"m"月"d"日"', 3 built-in 14,
+# 4 built-in 31 (Chinese), 5 built-in 3 "#,##0", 6 built-in 20 "h:mm", 7 "000000".
+FORMATS = [
+    (1, 1, "010-62581234"),   # NUMBER, custom padding
+    (1, 2, "2024年3月5日"),    # RK, custom date
+    (1, 3, "2024/3/5"),       # MULRK, built-in date
+    (1, 4, "2024年3月5日"),    # MULRK, Chinese built-in date
+    (1, 5, "30001"),          # MULRK, general
+    (1, 6, "13800138000"),    # NUMBER, grouping: the general form
+    (1, 7, "14:30"),          # FORMULA, built-in time
+    (1, 8, "030001"),         # RK, custom padding
+]
+
+
+def formats_xls(biff8):
+    march5 = 45356 - 1462  # 2024-03-05 in the 1904 date system
+    if biff8:
+        def code(s):
+            return struct.pack("<HB", len(s), 1) + wide(s)
+        def xf(fmt):
+            return record(0x00E0, struct.pack("<HH", 0, fmt) + b"\0" * 16)
+    else:
+        def code(s):
+            b = s.encode("gbk")
+            return struct.pack("<B", len(b)) + b
+        def xf(fmt):
+            return record(0x00E0, struct.pack("<HH", 0, fmt) + b"\0" * 12)
+    def cell(kind, row, col, style, body):
+        return record(kind, struct.pack("<HHH", row, col, style) + body)
+    styles = (record(0x0022, struct.pack("<H", 1))
+              + record(0x041E, struct.pack("<H", 164) + code("000-00000000"))
+              + record(0x041E, struct.pack("<H", 165) + code('yyyy"年"m"月"d"日"'))
+              + record(0x041E, struct.pack("<H", 166) + code("000000"))
+              + b"".join(xf(f) for f in (0, 164, 165, 14, 31, 3, 20, 166)))
+    mulrk = (struct.pack("<HH", 0, 2)
+             + b"".join(struct.pack("<HI", style, (value << 2) | 2) for style, value in ((3, march5), (4, march5), (0, 30001)))
+             + struct.pack("<H", 4))
+    cells = [
+        cell(0x0203, 0, 0, 1, struct.pack("<d", 1062581234)),
+        cell(0x027E, 0, 1, 2, struct.pack("<I", (march5 << 2) | 2)),
+        record(0x00BD, mulrk),
+        cell(0x0203, 0, 5, 5, struct.pack("<d", 13800138000)),
+        cell(0x0006, 0, 6, 6, struct.pack("<d", 14.5 / 24) + struct.pack("<HIH", 0, 0, 0)),
+        cell(0x027E, 0, 7, 7, struct.pack("<I", (30001 << 2) | 2)),
+    ]
+    if biff8:
+        return compound_file(book([sheet(*cells)], styles))
+    bof_globals = struct.pack("<HHHH", 0x0500, 0x0005, 0x0DBB, 0x07CC)
+    bof_sheet = struct.pack("<HHHH", 0x0500, 0x0010, 0x0DBB, 0x07CC)
+    body = record(0x0809, bof_sheet) + b"".join(cells) + EOF
+    def globals_part(offset):
+        name = "地址".encode("gbk")
+        return (record(0x0809, bof_globals) + record(0x0042, struct.pack("<H", 936)) + window1(0) + styles
+                + record(0x0085, struct.pack("<IBBB", offset, 0, 0, len(name)) + name) + EOF)
+    stream = globals_part(len(globals_part(0))) + body
+    data = compound_file(stream).replace(wide("Workbook"), wide("Book\0\0\0\0"), 1)
+    return set_u16(data, 1024 + 128 + 64, len(wide("Book\0")))
+
+
 def set_u32(data, at, value):
     return data[:at] + struct.pack("<I", value) + data[at + 4:]
 
@@ -296,6 +358,10 @@ if __name__ == "__main__":
     for name, data in nothing_to_import().items():
         with open(name + ".xls", "wb") as f:
             f.write(data)
+    with open("formats.xls", "wb") as f:
+        f.write(formats_xls(True))
+    with open("biff5-formats.xls", "wb") as f:
+        f.write(formats_xls(False))
     os.makedirs("hostile", exist_ok=True)
     for name, data in hostile().items():
         with open(os.path.join("hostile", name + ".xls"), "wb") as f:

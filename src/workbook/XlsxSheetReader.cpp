@@ -190,8 +190,8 @@ private:
             // Relationships to parts the zip does not hold are passed over, as a part would be.
             if (target.startsWith(QLatin1StringView("../")) || !m_zip.contains(target))
                 continue;
-            out.push_back({a.value(QLatin1StringView("Id")).toString(), a.value(QLatin1StringView("Type")).toString(),
-                           target});
+            out.push_back(
+                {a.value(QLatin1StringView("Id")).toString(), a.value(QLatin1StringView("Type")).toString(), target});
         }
         return out;
     }

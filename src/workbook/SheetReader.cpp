@@ -1,6 +1,7 @@
 #include "SheetReader.h"
 
 #include "XlsSheetReader.h"
+#include "WorkbookWriter.h"
 #include "XlsxSheetReader.h"
 
 #include <QDir>
@@ -88,7 +89,7 @@ void SheetGrid::charge(qint64 bytes)
 
 TextPool::Ref SheetGrid::keep(QStringView text)
 {
-    if (text.size() > MaxText)
+    if (text.size() > WorkbookWriter::MaxText)
         throw SheetLimit(SheetOpen::Damaged, "a text longer than a cell holds");
     const qint64 before = m_texts.bytes();
     const TextPool::Ref ref = m_texts.add(text);

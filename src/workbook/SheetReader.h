@@ -99,8 +99,6 @@ private:
 // A sheet held in memory: what the workbook readers fill, keeping only the requested cells.
 class SheetGrid : public SheetReader {
 public:
-    // The most characters a cell or a shared string holds, as in the spreadsheet programs.
-    static constexpr int MaxText = 32767;
     // The most memory the kept texts, cells and shared strings may take; past it SheetLimit
     // (SheetOpen::TooLarge) is thrown. A sheet of 1,048,576 address rows takes about 165 MB.
     static constexpr qint64 Budget = 190'000'000;
@@ -111,7 +109,7 @@ public:
     int rowCount() const override;
 
     // Sets a cell (from 1); "" empties it. A cell outside the request is dropped. A text longer
-    // than MaxText throws SheetLimit (SheetOpen::Damaged).
+    // than a cell holds (WorkbookWriter::MaxText) throws SheetLimit (SheetOpen::Damaged).
     void setText(int row, int column, QStringView text);
     // A text that many cells may show (a workbook's shared strings), kept once; cells are then
     // set to it by setShared(), without a copy. Each one counts against the budget, empty or not.

@@ -2,6 +2,7 @@
 
 #include "NumberFormat.h"
 #include "SheetReader.h"
+#include "WorkbookWriter.h"
 #include "XmlScanner.h"
 #include "ZipArchive.h"
 
@@ -25,7 +26,7 @@ constexpr int MaxRow = 1048576;
 constexpr int MaxColumn = 16384;
 // The most bytes of XML a cell's or shared string's text may take: each character written as
 // "_xHHHH_".
-constexpr size_t MaxTextBytes = 7 * size_t(SheetGrid::MaxText);
+constexpr size_t MaxTextBytes = 7 * size_t(WorkbookWriter::MaxText);
 
 bool is(QStringView name, const char* literal)
 {

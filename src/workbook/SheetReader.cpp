@@ -1,6 +1,7 @@
 #include "SheetReader.h"
 
 #include "XlsSheetReader.h"
+#include "WorkbookWriter.h"
 #include "XlsxSheetReader.h"
 
 #include <QDir>
@@ -28,12 +29,19 @@ std::unique_ptr<SheetReader> SheetReader::open(const QString& path, const SheetR
     auto grid = std::make_unique<SheetGrid>(request);
     QString why;
     SheetOpen read;
-    if (head.startsWith("PK\x03\x04"))
-        read = XlsxSheetReader::read(path, request, *grid, &why);
-    else if (head == QByteArray::fromHex("D0CF11E0A1B11AE1"))
-        read = XlsSheetReader::read(path, request, *grid, &why);
-    else
+    const bool xlsx = head.startsWith("PK\x03\x04");
+    if (!xlsx && head != QByteArray::fromHex("D0CF11E0A1B11AE1"))
         return fail(SheetOpen::NotWorkbook, QStringLiteral("文件“%1”不是Excel工作簿(.xlsx或.xls)。"));
+    try {
+        read = xlsx ? XlsxSheetReader::read(path, request, *grid, &why)
+                    : XlsSheetReader::read(path, request, *grid, &why);
+    } catch (const SheetLimit& limit) {
+        read = limit.result;
+        why = QString::fromLatin1(limit.why);
+    } catch (const std::bad_alloc&) {
+        read = SheetOpen::TooLarge;
+        why = QStringLiteral("out of memory");
+    }
     if (!why.isEmpty())
         qWarning("workbook %s: %s", qPrintable(path), qPrintable(why));
     switch (read) {
@@ -45,6 +53,12 @@ std::unique_ptr<SheetReader> SheetReader::open(const QString& path, const SheetR
         return fail(read, QStringLiteral("工作簿有密码保护，不能读取“%1”。请在电子表格程序中取消密码后再导入。"));
     case SheetOpen::Cancelled:
         return fail(read, QStringLiteral("已取消读取工作簿“%1”。"));
+    case SheetOpen::TooLarge:
+        if (result)
+            *result = read;
+        if (error)
+            *error = QStringLiteral("内存不足，工作簿太大。");
+        return nullptr;
     default:
         return fail(SheetOpen::Damaged, QStringLiteral("无法读取Excel工作簿“%1”,文件可能已损坏。"));
     }
@@ -59,9 +73,34 @@ QString SheetReader::numberText(double value)
 }
 
 SheetGrid::SheetGrid(const SheetRequest& request)
-    : m_firstRow(std::max(1, request.firstRow)), m_firstColumn(std::max(1, request.firstColumn)),
-      m_columnCount(std::max(0, request.columnCount)), m_stopColumns(std::max(0, request.stopColumns))
+    : m_firstRow(std::max(1, request.firstRow)),
+      m_firstColumn(std::max(1, request.firstColumn)),
+      m_columnCount(std::clamp(request.columnCount, 0, 16384)),
+      m_stopColumns(std::max(0, request.stopColumns))
 {
+}
+
+void SheetGrid::charge(qint64 bytes)
+{
+    m_used += bytes;
+    if (m_used > Budget)
+        throw SheetLimit(SheetOpen::TooLarge, "texts and cells over the memory budget");
+}
+
+TextPool::Ref SheetGrid::keep(QStringView text)
+{
+    if (text.size() > WorkbookWriter::MaxText)
+        throw SheetLimit(SheetOpen::Damaged, "a text longer than a cell holds");
+    const qint64 before = m_texts.bytes();
+    const TextPool::Ref ref = m_texts.add(text);
+    charge(m_texts.bytes() - before);
+    return ref;
+}
+
+TextPool::Ref SheetGrid::addShared(QStringView text)
+{
+    charge(sizeof(TextPool::Ref)); // the reader's list of them
+    return keep(text);
 }
 
 const SheetGrid::Cell* SheetGrid::find(int row, int column) const
@@ -70,16 +109,22 @@ const SheetGrid::Cell* SheetGrid::find(int row, int column) const
     const qint64 c = qint64(column) - m_firstColumn;
     if (r < 0 || c < 0 || r >= static_cast<qint64>(m_rows.size()) || c >= m_columnCount)
         return nullptr;
-    for (const Cell& cell : m_rows[static_cast<size_t>(r)])
-        if (cell.column == c)
-            return &cell;
-    return nullptr;
+    const auto before = [](const Cell& x, qint64 column) { return x.column < column; };
+    const Row& span = m_rows[static_cast<size_t>(r)];
+    if (span.apart) {
+        const std::vector<Cell>& cells = m_apart.at(static_cast<size_t>(r));
+        const auto it = std::lower_bound(cells.begin(), cells.end(), c, before);
+        return it != cells.end() && it->column == c ? &*it : nullptr;
+    }
+    const auto begin = m_cells.begin() + span.first;
+    const auto it = std::lower_bound(begin, begin + span.count, c, before);
+    return it != begin + span.count && it->column == c ? &*it : nullptr;
 }
 
 QString SheetGrid::cellText(int row, int column) const
 {
     const Cell* cell = find(row, column);
-    return cell ? m_texts.view(cell->text).toString() : QString();
+    return cell ? m_texts.view(TextPool::Ref{cell->at, cell->length}).toString() : QString();
 }
 
 int SheetGrid::rowCount() const
@@ -93,7 +138,19 @@ void SheetGrid::setText(int row, int column, QStringView text)
     const qint64 c = qint64(column) - m_firstColumn;
     if (m_stopped || r < 0 || c < 0 || c >= m_columnCount)
         return;
-    setShared(row, column, text.isEmpty() ? TextPool::Ref() : m_texts.add(text));
+    setShared(row, column, text.isEmpty() ? TextPool::Ref() : keep(text));
+}
+
+std::vector<SheetGrid::Cell>& SheetGrid::setApart(size_t row)
+{
+    Row& span = m_rows[row];
+    std::vector<Cell>& cells = m_apart[row];
+    if (!span.apart) {
+        cells.assign(m_cells.begin() + span.first, m_cells.begin() + span.first + span.count);
+        span.apart = true;
+        charge(64);
+    }
+    return cells;
 }
 
 void SheetGrid::setShared(int row, int column, TextPool::Ref text)
@@ -102,38 +159,70 @@ void SheetGrid::setShared(int row, int column, TextPool::Ref text)
     const qint64 c = qint64(column) - m_firstColumn;
     if (m_stopped || r < 0 || c < 0 || c >= m_columnCount)
         return;
-    if (r >= static_cast<qint64>(m_rows.size())) {
+    const auto at = static_cast<size_t>(r);
+    if (at >= m_rows.size()) {
         if (text.length == 0)
             return;
-        m_rows.resize(static_cast<size_t>(r) + 1);
+        charge(static_cast<qint64>((at + 1 - m_rows.size()) * sizeof(Row)));
+        m_rows.resize(at + 1);
     }
-    auto& cells = m_rows[static_cast<size_t>(r)];
-    auto it = std::find_if(cells.begin(), cells.end(), [c](const Cell& cell) { return cell.column == c; });
-    if (text.length == 0) {
-        if (it != cells.end())
-            cells.erase(it);
-        return;
+    const Cell cell{text.at, static_cast<quint16>(text.length), static_cast<quint16>(c)};
+    const auto before = [](const Cell& x, qint64 column) { return x.column < column; };
+    Row& span = m_rows[at];
+    if (!span.apart) {
+        // Cells come row by row, each row by column: the row being filled is the last run.
+        const bool last = span.count == 0 || span.first + span.count == m_cells.size();
+        if (span.count == 0)
+            span.first = static_cast<quint32>(m_cells.size());
+        const auto begin = m_cells.begin() + span.first;
+        const auto it = std::lower_bound(begin, begin + span.count, c, before);
+        const bool found = it != begin + span.count && it->column == c;
+        if (found && text.length > 0) {
+            *it = cell;
+            return;
+        }
+        if (last) {
+            if (found) {
+                m_cells.erase(it);
+                --span.count;
+            } else if (text.length > 0) {
+                charge(sizeof(Cell));
+                m_cells.insert(it, cell);
+                ++span.count;
+            }
+            return;
+        }
+        if (!found && text.length == 0)
+            return;
     }
-    if (it != cells.end())
-        it->text = text;
-    else
-        cells.push_back(Cell{static_cast<int>(c), text});
+    std::vector<Cell>& cells = setApart(at);
+    const auto it = std::lower_bound(cells.begin(), cells.end(), c, before);
+    const bool found = it != cells.end() && it->column == c;
+    if (found && text.length > 0) {
+        *it = cell;
+    } else if (found) {
+        cells.erase(it);
+    } else if (text.length > 0) {
+        charge(sizeof(Cell));
+        cells.insert(it, cell);
+    }
 }
 
 TextPool::Ref TextPool::add(QStringView text)
 {
-    // Blocks of a million characters; a longer text gets a block of its own.
-    constexpr qsizetype Block = 1 << 20;
     if (text.isEmpty())
         return Ref();
-    if (m_blocks.empty() || m_blocks.back().size() + text.size() > m_blocks.back().capacity()) {
-        m_blocks.emplace_back();
-        m_blocks.back().reserve(std::max(Block, text.size()));
+    if (text.size() > Block)
+        throw SheetLimit(SheetOpen::Damaged, "a text longer than a block");
+    if (m_used + text.size() > Block) {
+        if (m_blocks.size() >= (qint64(1) << 32) / Block)
+            throw SheetLimit(SheetOpen::TooLarge, "text pool full");
+        m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(static_cast<size_t>(Block)));
+        m_used = 0;
     }
-    QString& block = m_blocks.back();
-    const Ref ref{static_cast<quint32>(m_blocks.size() - 1), static_cast<quint32>(block.size()),
-                  static_cast<quint32>(text.size())};
-    block.append(text);
+    const Ref ref{static_cast<quint32>((m_blocks.size() - 1) * Block + m_used), static_cast<quint32>(text.size())};
+    std::copy(text.utf16(), text.utf16() + text.size(), m_blocks.back().get() + m_used);
+    m_used += text.size();
     return ref;
 }
 

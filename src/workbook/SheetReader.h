@@ -1,8 +1,11 @@
 #pragma once
 #include <QString>
 
+#include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 // Which cells of the active sheet a reader keeps, and when it may stop.
@@ -19,16 +22,31 @@ struct SheetRequest {
 
 // How an open ended.
 enum class SheetOpen {
-    Read,        // the sheet is there
-    NoFile,      // the file cannot be opened
+    Read, // the sheet is there
+    NoFile, // the file cannot be opened
     NotWorkbook, // neither an .xlsx nor an .xls
-    Damaged,     // a workbook that does not hold what it says, or one too large to read
-    Password,    // a workbook protected by a password
-    Cancelled,   // progress returned false
+    Damaged, // a workbook that does not hold what it says, or one too large to read
+    Password, // a workbook protected by a password
+    Cancelled, // progress returned false
+    TooLarge, // its texts and cells would take more memory than a sheet may
 };
 
-// One worksheet of a workbook, its cells as the texts a user sees in them: numbers in the
-// general format (whole numbers without ".0" or an exponent), strings and rich text as plain
+// Thrown while a sheet is filled when the workbook holds more than a sheet may: a text longer
+// than a cell's, or more than the memory budget. SheetReader::open gives it as its result.
+struct SheetLimit : std::exception {
+    SheetLimit(SheetOpen result, const char* why)
+        : result(result),
+          why(why)
+    {
+    }
+    const char* what() const noexcept override { return why; }
+    SheetOpen result;
+    const char* why;
+};
+
+// One worksheet of a workbook, its cells as the texts a user sees in them: numbers as their
+// date, time or zero-padding format shows them, else in the general format (whole numbers
+// without ".0" or an exponent; NumberFormat.h), strings and rich text as plain
 // text, a formula's cached result, TRUE and FALSE; "" for an empty cell. Rows and columns count
 // from 1 and are the sheet's own, whatever the request kept.
 class SheetReader {
@@ -40,7 +58,8 @@ public:
     // The last row that holds a kept cell; 0 for an empty sheet.
     virtual int rowCount() const = 0;
 
-    // Reads the active sheet of the .xlsx or .xls workbook at path, told apart by its content.
+    // Reads the active sheet of the .xlsx or .xls workbook at path, told apart by its content;
+    // an active sheet that holds no cells (a chart) reads as an empty sheet.
     // nullptr, with a message for the user in *error and the cause in *result, unless the sheet
     // was read. What went wrong inside goes to the log, never into *error.
     static std::unique_ptr<SheetReader> open(const QString& path, const SheetRequest& request, QString* error,
@@ -57,35 +76,44 @@ public:
 // Many short texts in few large blocks: far less memory than as many QStrings.
 class TextPool {
 public:
+    // Characters in a block; no text is longer.
+    static constexpr qsizetype Block = qsizetype(1) << 20;
     struct Ref {
-        quint32 block = 0;
-        quint32 at = 0;
+        quint32 at = 0; // block * Block + offset
         quint32 length = 0;
     };
     Ref add(QStringView text);
     QStringView view(Ref ref) const
     {
         return ref.length == 0 ? QStringView()
-                               : QStringView(m_blocks[ref.block].constData() + ref.at, qsizetype(ref.length));
+                               : QStringView(m_blocks[ref.at / Block].get() + ref.at % Block, qsizetype(ref.length));
     }
+    // The memory the blocks take.
+    qint64 bytes() const { return qint64(m_blocks.size()) * Block * qint64(sizeof(char16_t)); }
 
 private:
-    std::vector<QString> m_blocks;
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    qsizetype m_used = Block; // of the last block
 };
 
 // A sheet held in memory: what the workbook readers fill, keeping only the requested cells.
 class SheetGrid : public SheetReader {
 public:
+    // The most memory the kept texts, cells and shared strings may take; past it SheetLimit
+    // (SheetOpen::TooLarge) is thrown. A sheet of 1,048,576 address rows takes about 165 MB.
+    static constexpr qint64 Budget = 190'000'000;
+
     explicit SheetGrid(const SheetRequest& request = SheetRequest());
 
     QString cellText(int row, int column) const override;
     int rowCount() const override;
 
-    // Sets a cell (from 1); "" empties it. A cell outside the request is dropped.
+    // Sets a cell (from 1); "" empties it. A cell outside the request is dropped. A text longer
+    // than a cell holds (WorkbookWriter::MaxText) throws SheetLimit (SheetOpen::Damaged).
     void setText(int row, int column, QStringView text);
     // A text that many cells may show (a workbook's shared strings), kept once; cells are then
-    // set to it by setShared(), without a copy.
-    TextPool::Ref addShared(QStringView text) { return m_texts.add(text); }
+    // set to it by setShared(), without a copy. Each one counts against the budget, empty or not.
+    TextPool::Ref addShared(QStringView text);
     QStringView shared(TextPool::Ref ref) const { return m_texts.view(ref); }
     void setShared(int row, int column, TextPool::Ref text);
     // The reader's word that no cell of a row before row follows. False once the stop row of
@@ -95,17 +123,32 @@ public:
     void finish();
 
 private:
+    struct Cell {
+        quint32 at; // of the text in the pool
+        quint16 length;
+        quint16 column; // from 0, counted from firstColumn
+    };
+    // A row's cells, by column: a run of m_cells, or a vector of its own once the row was set
+    // again after a later row began.
+    struct Row {
+        quint32 first = 0;
+        quint16 count = 0;
+        bool apart = false;
+    };
+    const Cell* find(int row, int column) const;
+    TextPool::Ref keep(QStringView text);
+    void charge(qint64 bytes);
+    std::vector<Cell>& setApart(size_t row);
+
     int m_firstRow;
     int m_firstColumn;
     int m_columnCount;
     int m_stopColumns;
     int m_checked = 0; // rows before firstRow + m_checked are known not to be the stop row
     bool m_stopped = false;
-    struct Cell {
-        int column; // from 0, counted from firstColumn
-        TextPool::Ref text;
-    };
-    const Cell* find(int row, int column) const;
-    std::vector<std::vector<Cell>> m_rows; // from firstRow, each row's cells by column
+    std::vector<Row> m_rows; // from firstRow
+    std::deque<Cell> m_cells;
+    std::unordered_map<size_t, std::vector<Cell>> m_apart;
     TextPool m_texts;
+    qint64 m_used = 0; // against Budget
 };

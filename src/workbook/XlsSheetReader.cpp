@@ -2,12 +2,17 @@
 
 #include "platform/AnsiCodec.h"
 #include "CompoundFile.h"
+#include "NumberFormat.h"
 #include "SheetReader.h"
+#include "WorkbookWriter.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,6 +29,7 @@ struct Malformed {
 enum : quint16 {
     Formula = 0x0006,
     Eof = 0x000A,
+    DateMode = 0x0022,
     FilePass = 0x002F,
     Continue = 0x003C,
     Window1 = 0x003D,
@@ -32,6 +38,7 @@ enum : quint16 {
     MulRk = 0x00BD,
     MulBlank = 0x00BE,
     RString = 0x00D6,
+    Xf = 0x00E0,
     Sst = 0x00FC,
     LabelSst = 0x00FD,
     Blank = 0x0201,
@@ -40,6 +47,7 @@ enum : quint16 {
     BoolErr = 0x0205,
     String = 0x0207,
     Rk = 0x027E,
+    Format = 0x041E,
     Bof = 0x0809,
 };
 
@@ -195,10 +203,9 @@ public:
         }
         return out;
     }
-    // count characters, 16-bit when wide.
-    QString chars(qint64 count, bool wide)
+    // count characters, 16-bit when wide, appended to out.
+    void chars(qint64 count, bool wide, QString& out)
     {
-        QString out;
         while (count > 0) {
             if (m_at == m_pieces[m_piece].size) {
                 nextPiece();
@@ -209,16 +216,26 @@ public:
                 malformed(QStringLiteral("character split across records"));
             const char* p = take(fit * (wide ? 2 : 1));
             if (wide) {
-                QString part(fit, Qt::Uninitialized);
+                const qsizetype at = out.size();
+                out.resize(at + fit);
+                QChar* to = out.data() + at;
                 for (qint64 i = 0; i < fit; ++i)
-                    part[i] = QChar(char16_t(le16(p + 2 * i)));
-                out += part;
+                    to[i] = QChar(char16_t(le16(p + 2 * i)));
             } else {
-                out += QString::fromLatin1(p, fit);
+                out.append(QLatin1StringView(p, fit));
             }
             count -= fit;
         }
-        return out;
+    }
+    // Where the next byte is read, in the stream that holds the pieces.
+    const char* position() const { return m_pieces[m_piece].data + m_at; }
+    // Bytes in this piece and those after it.
+    qint64 left() const
+    {
+        qint64 n = m_pieces[m_piece].size - m_at;
+        for (size_t i = m_piece + 1; i < m_pieces.size(); ++i)
+            n += m_pieces[i].size;
+        return n;
     }
 
 private:
@@ -260,6 +277,48 @@ private:
     qint64 m_at = 0;
 };
 
+// Where the shared strings sit in the grid's text pool, in little over 2 bytes a string: the
+// length of each, and the place of every 64th and of each that does not follow on from the one
+// before it.
+class SharedStrings {
+public:
+    static_assert(WorkbookWriter::MaxText <= 0xFFFF);
+
+    void reserve(qint64 count) { m_lengths.reserve(static_cast<size_t>(count)); }
+    size_t size() const { return m_lengths.size(); }
+
+    void add(TextPool::Ref text)
+    {
+        const size_t i = m_lengths.size();
+        const quint32 at = text.length == 0 ? m_next : text.at;
+        if (i % 64 == 0 || (text.length > 0 && at != m_next))
+            m_starts.push_back({i, at});
+        m_lengths.push_back(static_cast<quint16>(text.length));
+        m_next = at + text.length;
+    }
+
+    TextPool::Ref at(size_t i) const
+    {
+        if (m_lengths[i] == 0)
+            return TextPool::Ref();
+        const auto start = std::prev(std::upper_bound(m_starts.begin(), m_starts.end(), i,
+                                                      [](size_t index, const Start& s) { return index < s.index; }));
+        quint32 offset = start->at;
+        for (size_t j = start->index; j < i; ++j)
+            offset += m_lengths[j];
+        return TextPool::Ref{offset, m_lengths[i]};
+    }
+
+private:
+    struct Start {
+        size_t index;
+        quint32 at; // in the pool
+    };
+    std::vector<quint16> m_lengths;
+    std::vector<Start> m_starts;
+    quint32 m_next = 0; // where a string that follows on from the last one starts
+};
+
 struct Sheet {
     qint64 offset;
     int kind; // 0 worksheet, 1 macro sheet, 2 chart, 6 module
@@ -274,40 +333,61 @@ public:
 
     SheetOpen read()
     {
-        if (!readGlobals())
-            return SheetOpen::Password;
+        if (const SheetOpen globals = readGlobals(); globals != SheetOpen::Read)
+            return globals;
         if (m_sheets.empty())
             malformed(QStringLiteral("no sheet"));
         if (m_active >= m_sheets.size())
             malformed(QStringLiteral("active tab %1 of %2 sheets").arg(m_active).arg(m_sheets.size()));
         const Sheet& sheet = m_sheets[m_active];
-        if (sheet.kind != 0)
-            malformed(QStringLiteral("the active sheet is of kind %1, no worksheet").arg(sheet.kind));
-        if (!readSheet(sheet.offset))
-            return SheetOpen::Cancelled;
+        switch (sheet.kind) {
+        case 0:
+            if (!readSheet(sheet.offset))
+                return SheetOpen::Cancelled;
+            break;
+        case 1: // a macro sheet, a chart or a module: no cells of a worksheet
+        case 2:
+        case 6: break;
+        default: malformed(QStringLiteral("the active sheet is of kind %1").arg(sheet.kind));
+        }
         m_grid.finish();
         return SheetOpen::Read;
     }
 
 private:
+    static void checkLength(qint64 length)
+    {
+        if (length > WorkbookWriter::MaxText)
+            malformed(QStringLiteral("a string of %1 characters").arg(length));
+    }
+
     // A string of an older workbook: 8-bit in its code page after a count of 8 or 16 bits.
     QString ansiString(Pieces& p, bool shortCount)
     {
         const quint32 count = shortCount ? p.u8() : p.u16();
-        return codePageText(p.bytes(count), m_codePage);
+        QString s = codePageText(p.bytes(count), m_codePage);
+        checkLength(s.size());
+        return s;
     }
 
-    // A string of a BIFF8 workbook: count, flags, run and phonetic sizes, characters, then the
-    // runs and phonetic block, which are passed over.
-    static QString unicodeString(Pieces& p, bool shortCount)
+    // A string of a BIFF8 workbook into out: count, flags, run and phonetic sizes, characters,
+    // then the runs and phonetic block, which are passed over.
+    static void unicodeString(Pieces& p, bool shortCount, QString& out)
     {
         const quint32 count = shortCount ? p.u8() : p.u16();
+        checkLength(count);
         const quint32 flags = p.u8();
         const quint32 runs = flags & 0x08 ? p.u16() : 0;
         const quint32 phonetic = flags & 0x04 ? p.u32() : 0;
-        QString s = p.chars(count, flags & 0x01);
+        out.resize(0);
+        p.chars(count, flags & 0x01, out);
         p.skip(qint64(runs) * 4);
         p.skip(phonetic);
+    }
+    static QString unicodeString(Pieces& p, bool shortCount)
+    {
+        QString s;
+        unicodeString(p, shortCount, s);
         return s;
     }
 
@@ -327,33 +407,65 @@ private:
             malformed(QStringLiteral("substream of kind 0x%1, not 0x%2").arg(le16(r.body + 2), 0, 16).arg(kind, 0, 16));
     }
 
-    // False for a password-protected workbook.
-    bool readGlobals()
+    // The request's progress at the byte at of the stream; false once cancelled.
+    bool goOn(qint64 at)
+    {
+        if (!m_request.progress)
+            return true;
+        m_permille = std::max(m_permille, static_cast<int>(at * 1000 / std::max<qint64>(1, m_stream.size())));
+        return m_request.progress(m_permille);
+    }
+
+    // Password for a password-protected workbook.
+    SheetOpen readGlobals()
     {
         Records records(m_stream, 0);
         Record r;
         if (!records.next(&r))
             malformed(QStringLiteral("empty workbook stream"));
         checkBof(r, 0x0005);
+        if (!goOn(0))
+            return SheetOpen::Cancelled;
         bool window = false;
         int depth = 0;
+        qint64 count = 0;
         while (true) {
             if (!records.next(&r))
                 malformed(QStringLiteral("workbook globals cut short"));
+            if (++count % 4096 == 0 && !goOn(records.at()))
+                return SheetOpen::Cancelled;
             if (r.type == Bof) {
                 ++depth;
                 continue;
             }
             if (r.type == Eof) {
-                if (depth-- == 0)
-                    return true;
+                if (depth-- == 0) {
+                    m_formats.finish();
+                    return SheetOpen::Read;
+                }
                 continue;
             }
             if (depth > 0)
                 continue;
             switch (r.type) {
-            case FilePass:
-                return false;
+            case DateMode:
+                if (r.size >= 2)
+                    m_formats.setDate1904(le16(r.body) == 1);
+                break;
+            case Format: {
+                // The format's id, then its code.
+                Pieces p(r, records);
+                const int id = static_cast<int>(p.u16());
+                const QString code = string(p, !m_biff8);
+                m_formats.setCode(id, code);
+                break;
+            }
+            case Xf:
+                // Cell and style records alike take an index in this list; the font, then the format.
+                if (r.size >= 4)
+                    m_formats.addStyle(static_cast<int>(le16(r.body + 2)));
+                break;
+            case FilePass: return SheetOpen::Password;
             case CodePage:
                 if (r.size >= 2)
                     m_codePage = le16(r.body);
@@ -370,26 +482,52 @@ private:
                 m_sheets.push_back({le32(r.body), static_cast<unsigned char>(r.body[5])});
                 break;
             }
-            case Sst: {
-                Pieces p(r, records);
-                p.u32(); // references
-                const quint32 unique = p.u32();
-                for (quint32 i = 0; i < unique; ++i)
-                    m_sst.push_back(unicodeString(p, false));
+            case Sst:
+                if (!readSst(r, records))
+                    return SheetOpen::Cancelled;
                 break;
-            }
             default:
                 break;
             }
         }
     }
 
-    void set(quint32 row, quint32 column, const QString& text)
+    // The shared strings, kept in the grid's text pool. False when the request's progress cancelled.
+    bool readSst(const Record& r, Records& records)
+    {
+        Pieces p(r, records);
+        p.u32(); // references
+        const quint32 unique = p.u32();
+        // Each string takes 3 bytes at least: no count can make more room than that.
+        m_sst.reserve(static_cast<qint64>(m_sst.size()) + std::min<qint64>(unique, p.left() / 3));
+        QString text;
+        qint64 nextReport = 0;
+        for (quint32 i = 0; i < unique; ++i) {
+            if (const qint64 at = p.position() - m_stream.constData(); at >= nextReport) {
+                if (!goOn(at))
+                    return false;
+                nextReport = at + 16 * 1024;
+            }
+            unicodeString(p, false, text);
+            m_sst.add(m_grid.addShared(text));
+        }
+        return true;
+    }
+
+    // A cell's column (from 1); past the format's 256 columns the workbook is damaged.
+    static int columnOf(quint32 column)
     {
         if (column > 255)
             malformed(QStringLiteral("cell in column %1").arg(column + 1));
-        m_grid.setText(static_cast<int>(row) + 1, static_cast<int>(column) + 1, text);
+        return static_cast<int>(column) + 1;
     }
+    void set(quint32 row, quint32 column, const QString& text)
+    {
+        m_grid.setText(static_cast<int>(row) + 1, columnOf(column), text);
+    }
+
+    // A cell record's style index.
+    static int style(const char* at) { return static_cast<int>(le16(at)); }
 
     static void need(const Record& r, qint64 size)
     {
@@ -405,11 +543,7 @@ private:
         if (!records.next(&r))
             malformed(QStringLiteral("sheet offset at the end of the stream"));
         checkBof(r, 0x0010);
-        const auto goOn = [&] {
-            return !m_request.progress
-                   || m_request.progress(static_cast<int>(records.at() * 1000 / std::max<qint64>(1, m_stream.size())));
-        };
-        if (!goOn())
+        if (!goOn(records.at()))
             return false;
         int depth = 0;
         qint64 count = 0;
@@ -418,7 +552,7 @@ private:
         while (true) {
             if (!records.next(&r))
                 malformed(QStringLiteral("sheet cut short before its end"));
-            if (++count % 4096 == 0 && !goOn())
+            if (++count % 4096 == 0 && !goOn(records.at()))
                 return false;
             if (r.type == Bof) {
                 ++depth; // an embedded chart, up to its own EOF
@@ -458,7 +592,7 @@ private:
                 const quint32 index = le32(r.body + 6);
                 if (!m_biff8 || index >= m_sst.size())
                     malformed(QStringLiteral("shared string %1 of %2").arg(index).arg(m_sst.size()));
-                set(row, column, m_sst[index]);
+                m_grid.setShared(static_cast<int>(row) + 1, columnOf(column), m_sst.at(index));
                 break;
             }
             case Label:
@@ -472,11 +606,11 @@ private:
             }
             case Number:
                 need(r, 14);
-                set(row, column, SheetReader::numberText(le64Double(r.body + 6)));
+                set(row, column, m_formats.text(le64Double(r.body + 6), style(r.body + 4)));
                 break;
             case Rk:
                 need(r, 10);
-                set(row, column, SheetReader::numberText(rkValue(le32(r.body + 6))));
+                set(row, column, m_formats.text(rkValue(le32(r.body + 6)), style(r.body + 4)));
                 break;
             case MulRk: {
                 need(r, 6);
@@ -484,7 +618,8 @@ private:
                 if ((r.size - 6) % 6 != 0 || cells < 1 || le16(r.body + r.size - 2) != column + cells - 1)
                     malformed(QStringLiteral("MULRK record of %1 bytes from column %2").arg(r.size).arg(column));
                 for (qint64 i = 0; i < cells; ++i)
-                    set(row, column + static_cast<quint32>(i), SheetReader::numberText(rkValue(le32(r.body + 6 + 6 * i))));
+                    set(row, column + static_cast<quint32>(i),
+                        m_formats.text(rkValue(le32(r.body + 6 + 6 * i)), style(r.body + 4 + 6 * i)));
                 break;
             }
             case BoolErr: {
@@ -500,7 +635,7 @@ private:
                 need(r, 20);
                 const char* v = r.body + 6;
                 if (le16(v + 6) != 0xFFFF) {
-                    set(row, column, SheetReader::numberText(le64Double(v)));
+                    set(row, column, m_formats.text(le64Double(v), style(r.body + 4)));
                     break;
                 }
                 switch (static_cast<unsigned char>(v[0])) {
@@ -549,7 +684,9 @@ private:
     quint32 m_codePage = 1252;
     size_t m_active = 0;
     std::vector<Sheet> m_sheets;
-    std::vector<QString> m_sst;
+    SharedStrings m_sst;
+    int m_permille = 0;
+    NumberFormats m_formats;
 };
 
 SheetOpen damaged(QString* why, const QString& text)
@@ -559,7 +696,7 @@ SheetOpen damaged(QString* why, const QString& text)
     return SheetOpen::Damaged;
 }
 
-SheetOpen readBook(const QByteArray& data, const SheetRequest& request, SheetGrid& grid, QString* why);
+SheetOpen readBook(QByteArray data, const SheetRequest& request, SheetGrid& grid, QString* why);
 } // namespace
 
 SheetOpen XlsSheetReader::read(const QString& path, const SheetRequest& request, SheetGrid& grid, QString* why)
@@ -570,34 +707,42 @@ SheetOpen XlsSheetReader::read(const QString& path, const SheetRequest& request,
     if (f.size() > CompoundFile::MaxSize)
         return damaged(why, QStringLiteral("%1 bytes, over the limit").arg(f.size()));
     try {
-        const QByteArray data = f.readAll();
+        QByteArray data = f.readAll();
         if (data.size() != f.size())
             return damaged(why, QStringLiteral("read %1 of %2 bytes").arg(data.size()).arg(f.size()));
-        return readBook(data, request, grid, why);
+        f.close();
+        return readBook(std::move(data), request, grid, why);
     } catch (const Malformed& m) {
         return damaged(why, m.why);
     } catch (const std::bad_alloc&) {
-        return damaged(why, QStringLiteral("out of memory"));
+        if (why)
+            *why = QStringLiteral("out of memory");
+        return SheetOpen::TooLarge;
     }
 }
 
 namespace {
-SheetOpen readBook(const QByteArray& data, const SheetRequest& request, SheetGrid& grid, QString* why)
+SheetOpen readBook(QByteArray data, const SheetRequest& request, SheetGrid& grid, QString* why)
 {
-    CompoundFile file;
-    QString cause;
-    if (!file.open(data, &cause))
-        return damaged(why, cause);
-    // An .xlsx protected by a password is stored encrypted in a compound file.
-    if (file.hasStream(QStringLiteral("EncryptedPackage")) || file.hasStream(QStringLiteral("EncryptionInfo"))) {
-        if (why)
-            *why = QStringLiteral("encrypted package");
-        return SheetOpen::Password;
-    }
     QByteArray stream;
-    const QString name = file.hasStream(QStringLiteral("Workbook")) ? QStringLiteral("Workbook") : QStringLiteral("Book");
-    if (!file.stream(name, &stream, &cause))
-        return damaged(why, cause);
+    {
+        CompoundFile file;
+        QString cause;
+        if (!file.open(data, &cause))
+            return damaged(why, cause);
+        // An .xlsx protected by a password is stored encrypted in a compound file.
+        if (file.hasStream(QStringLiteral("EncryptedPackage")) || file.hasStream(QStringLiteral("EncryptionInfo"))) {
+            if (why)
+                *why = QStringLiteral("encrypted package");
+            return SheetOpen::Password;
+        }
+        const QString name = file.hasStream(QStringLiteral("Workbook")) ? QStringLiteral("Workbook")
+                                                                        : QStringLiteral("Book");
+        if (!file.stream(name, &stream, &cause))
+            return damaged(why, cause);
+    }
+    // Only the workbook stream is read on: the rest of the file's bytes are let go.
+    data = QByteArray();
     const SheetOpen result = Biff(stream, request, grid).read();
     if (result == SheetOpen::Password && why)
         *why = QStringLiteral("FILEPASS record");

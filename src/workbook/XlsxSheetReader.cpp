@@ -1,6 +1,8 @@
 #include "XlsxSheetReader.h"
 
+#include "NumberFormat.h"
 #include "SheetReader.h"
+#include "WorkbookWriter.h"
 #include "XmlScanner.h"
 #include "ZipArchive.h"
 
@@ -9,14 +11,22 @@
 #include <QXmlStreamReader>
 
 #include <charconv>
+#include <cmath>
+#include <deque>
 #include <string>
 #include <vector>
 
 namespace {
 // workbook.xml, relationships: small parts.
 constexpr qint64 SmallPartLimit = 64 * 1024 * 1024;
+// What follows the end of the reading in a part is unpacked only to check the part, and only
+// this much of it.
+constexpr qint64 CheckedTail = 64 * 1024 * 1024;
 constexpr int MaxRow = 1048576;
 constexpr int MaxColumn = 16384;
+// The most bytes of XML a cell's or shared string's text may take: each character written as
+// "_xHHHH_".
+constexpr size_t MaxTextBytes = 7 * size_t(WorkbookWriter::MaxText);
 
 bool is(QStringView name, const char* literal)
 {
@@ -24,7 +34,7 @@ bool is(QStringView name, const char* literal)
 }
 
 // "_xHHHH_" stands for the character HHHH; "_x005F_" is how a literal underscore before such a
-// text is written.
+// text is written. A surrogate that is not one of a pair reads as U+FFFD.
 void decodeEscapes(QString& s)
 {
     if (!s.contains(QLatin1StringView("_x")))
@@ -43,6 +53,12 @@ void decodeEscapes(QString& s)
             }
         }
         out += s.at(i++);
+    }
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out.at(i).isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (out.at(i).isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
     }
     s = out;
 }
@@ -64,16 +80,19 @@ bool parseReference(QStringView ref, int* row, int* column)
     return true;
 }
 
-// A date cell (t="d") in ISO form, shown as a date and, when there is one, a time.
-QString dateText(const QString& iso)
+// A date cell (t="d") in ISO form: as its style's date format shows it, else as a date and,
+// when there is one, a time.
+QString dateText(const QString& iso, const NumberFormats& formats, int style)
 {
     const QDateTime t = QDateTime::fromString(iso, Qt::ISODateWithMs);
     if (!t.isValid())
         return iso;
-    QString s = QStringLiteral("%1/%2/%3").arg(t.date().year()).arg(t.date().month()).arg(t.date().day());
-    if (t.time() != QTime(0, 0))
-        s += t.time().toString(QStringLiteral(" H:mm:ss"));
-    return s;
+    const QDate d = t.date();
+    const QTime time = t.time();
+    if (formats.showsDate(style))
+        return formats.text(
+            NumberFormat::serial(d.year(), d.month(), d.day(), time.msecsSinceStartOfDay(), formats.date1904()), style);
+    return NumberFormat::dateTimeText(d.year(), d.month(), d.day(), time.hour(), time.minute(), time.second(), false);
 }
 
 enum class Step { Go, Done, Fail };
@@ -86,22 +105,29 @@ public:
     {
         if (!m_zip.open(path, &m_why))
             return SheetOpen::Damaged;
+        m_total = std::max<qint64>(1, m_zip.fileSize());
         const QString book = workbookPart();
+        if (m_cancelled)
+            return cancelled();
         if (book.isEmpty()) {
             m_why = QStringLiteral("no workbook part");
             return SheetOpen::NotWorkbook;
         }
         QString sheet, strings;
         if (SheetOpen r = parts(book, &sheet, &strings); r != SheetOpen::Read)
-            return r;
-        m_total = std::max<qint64>(1, m_zip.packedSize(sheet) + std::max<qint64>(0, m_zip.packedSize(strings)));
+            return m_cancelled ? cancelled() : r;
+        if (m_chart) {
+            m_grid.finish();
+            return SheetOpen::Read;
+        }
+        if (!readStyles())
+            return m_cancelled ? cancelled() : SheetOpen::Damaged;
         if (!strings.isEmpty()) {
             if (SheetOpen r = parse(strings, XlsxSheetReader::PartLimit, [this](XmlScanner& x, XmlScanner::Token t) {
                     return sharedString(x, t);
                 });
                 r != SheetOpen::Read)
                 return r;
-            m_done = m_zip.packedSize(strings);
         }
         if (SheetOpen r = parse(sheet, XlsxSheetReader::PartLimit, [this](XmlScanner& x, XmlScanner::Token t) { return cell(x, t); });
             r != SheetOpen::Read)
@@ -113,15 +139,31 @@ public:
     QString why() const { return m_why; }
 
 private:
+    // Tells the request's progress that at packed bytes of the file are read; false once it
+    // said stop.
+    bool report(qint64 at)
+    {
+        if (!m_cancelled && m_request.progress)
+            m_cancelled = !m_request.progress(static_cast<int>(std::min<qint64>(1000, at * 1000 / m_total)));
+        return !m_cancelled;
+    }
+    SheetOpen cancelled()
+    {
+        m_why.clear();
+        return SheetOpen::Cancelled;
+    }
+
     QByteArray small(const QString& name)
     {
         QByteArray bytes;
-        if (m_zip.readAll(name, SmallPartLimit, &bytes, &m_why) != ZipArchive::Result::Ok)
-            return QByteArray();
-        return bytes;
+        const qint64 before = m_done;
+        const ZipArchive::Result r = m_zip.readAll(name, SmallPartLimit, &bytes, &m_why,
+                                                   [&](qint64 consumed) { return report(before + consumed); });
+        m_done = before + std::max<qint64>(0, m_zip.packedSize(name));
+        return r == ZipArchive::Result::Ok ? bytes : QByteArray();
     }
 
-    // Relationship targets of a part: Id -> (Type, part name).
+    // Relationship targets of a part that the zip holds: Id -> (Type, part name).
     struct Relation {
         QString id, type, target;
     };
@@ -135,7 +177,9 @@ private:
         if (!m_zip.contains(relsName))
             return out;
         QXmlStreamReader x(small(relsName));
-        while (!x.atEnd()) {
+        for (int n = 1; !x.atEnd(); ++n) {
+            if (n % 1024 == 0 && !report(m_done))
+                break;
             if (x.readNext() != QXmlStreamReader::StartElement || !is(x.name(), "Relationship"))
                 continue;
             const QXmlStreamAttributes a = x.attributes();
@@ -143,10 +187,12 @@ private:
                 continue;
             QString target = a.value(QLatin1StringView("Target")).toString();
             target = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QDir::cleanPath(folder + target);
-            if (target.startsWith(QLatin1StringView("../")))
+            target = m_zip.nameOf(target);
+            // Relationships to parts the zip does not hold are passed over, as a part would be.
+            if (target.startsWith(QLatin1StringView("../")) || !m_zip.contains(target))
                 continue;
-            out.push_back({a.value(QLatin1StringView("Id")).toString(), a.value(QLatin1StringView("Type")).toString(),
-                           m_zip.nameOf(target)});
+            out.push_back(
+                {a.value(QLatin1StringView("Id")).toString(), a.value(QLatin1StringView("Type")).toString(), target});
         }
         return out;
     }
@@ -160,17 +206,23 @@ private:
         return m_zip.contains(book) ? book : QString();
     }
 
-    // The active sheet's part and the shared strings' part ("" when there are none).
+    // The active sheet's part and the shared strings' part ("" when there are none); m_chart when
+    // the active sheet is a chart, which holds no cells.
     SheetOpen parts(const QString& book, QString* sheet, QString* strings)
     {
         QXmlStreamReader x(small(book));
         int active = 0;
         bool viewSeen = false;
         QStringList ids;
-        while (!x.atEnd()) {
+        for (int n = 1; !x.atEnd(); ++n) {
+            if (n % 1024 == 0 && !report(m_done))
+                return SheetOpen::Cancelled;
             if (x.readNext() != QXmlStreamReader::StartElement)
                 continue;
-            if (is(x.name(), "workbookView") && !viewSeen) {
+            if (is(x.name(), "workbookPr")) {
+                const QStringView on = x.attributes().value(QLatin1StringView("date1904"));
+                m_formats.setDate1904(on == QLatin1StringView("1") || on == QLatin1StringView("true"));
+            } else if (is(x.name(), "workbookView") && !viewSeen) {
                 viewSeen = true;
                 active = x.attributes().value(QLatin1StringView("activeTab")).toInt();
             } else if (is(x.name(), "sheet")) {
@@ -191,11 +243,17 @@ private:
         }
         if (active < 0 || active >= ids.size())
             active = 0;
-        for (const Relation& r : relations(book)) {
-            if (r.id == ids.at(active))
+        const std::vector<Relation> related = relations(book);
+        if (m_cancelled)
+            return SheetOpen::Cancelled;
+        for (const Relation& r : related) {
+            if (r.id == ids.at(active)) {
                 *sheet = r.target;
-            else if (r.type.endsWith(QLatin1StringView("/sharedStrings")))
+                m_chart = r.type.endsWith(QLatin1StringView("/chartsheet"));
+            } else if (r.type.endsWith(QLatin1StringView("/sharedStrings")))
                 *strings = r.target;
+            else if (r.type.endsWith(QLatin1StringView("/styles")))
+                m_styles = r.target;
         }
         if (sheet->isEmpty() || !m_zip.contains(*sheet)) {
             m_why = QStringLiteral("sheet %1 (%2) missing").arg(active + 1).arg(*sheet);
@@ -208,13 +266,54 @@ private:
         return SheetOpen::Read;
     }
 
+    // The number formats of the cell styles; a workbook without styles shows every number in
+    // the general form. False when the part is damaged or the progress said stop.
+    bool readStyles()
+    {
+        if (!m_styles.isEmpty() && m_zip.contains(m_styles)) {
+            QXmlStreamReader x(small(m_styles));
+            bool inCellStyles = false;
+            int entries = 0;
+            for (int n = 1; !x.atEnd(); ++n) {
+                if (n % 1024 == 0 && !report(m_done))
+                    return false;
+                const QXmlStreamReader::TokenType token = x.readNext();
+                if (token == QXmlStreamReader::EndElement && is(x.name(), "cellXfs"))
+                    inCellStyles = false;
+                if (token != QXmlStreamReader::StartElement)
+                    continue;
+                const bool code = is(x.name(), "numFmt"), style = inCellStyles && is(x.name(), "xf");
+                // A spreadsheet keeps at most 64,000 styles; more are a workbook made to be large.
+                if ((code || style) && ++entries > 2 * 65536) {
+                    m_why = QStringLiteral("%1: more than %2 styles and formats").arg(m_styles).arg(2 * 65536);
+                    return false;
+                }
+                const QXmlStreamAttributes a = x.attributes();
+                if (code)
+                    m_formats.setCode(a.value(QLatin1StringView("numFmtId")).toInt(),
+                                      a.value(QLatin1StringView("formatCode")).toString());
+                else if (is(x.name(), "cellXfs"))
+                    inCellStyles = true;
+                else if (style)
+                    m_formats.addStyle(a.value(QLatin1StringView("numFmtId")).toInt());
+            }
+            if (x.hasError()) {
+                m_why = QStringLiteral("%1: %2").arg(m_styles, x.errorString());
+                return false;
+            }
+        }
+        m_formats.finish();
+        return true;
+    }
+
     // Streams the XML of part through handle, which may end the reading early.
     template <typename Handler>
     SheetOpen parse(const QString& part, qint64 limit, Handler handle)
     {
         XmlScanner x;
         Step step = Step::Go;
-        bool ended = false, cancelled = false;
+        bool ended = false;
+        qint64 tail = 0;
         const auto drain = [&]() {
             for (;;) {
                 const XmlScanner::Token token = x.next();
@@ -236,27 +335,23 @@ private:
         const ZipArchive::Result r = m_zip.read(
             part, limit,
             [&](const char* p, qsizetype n) {
+                if (step == Step::Done) {
+                    tail += n;
+                    return tail <= CheckedTail;
+                }
                 if (ended)
                     return true;
                 x.feed(p, n);
-                return drain();
+                return drain() || step == Step::Done;
             },
-            &m_why,
-            [&](qint64 consumed) {
-                if (!m_request.progress)
-                    return true;
-                const int permille = static_cast<int>(std::min<qint64>(1000, (before + consumed) * 1000 / m_total));
-                cancelled = !m_request.progress(permille);
-                return !cancelled;
-            });
-        if (cancelled) {
-            m_why.clear();
-            return SheetOpen::Cancelled;
-        }
+            &m_why, [&](qint64 consumed) { return report(before + consumed); });
+        m_done = before + std::max<qint64>(0, m_zip.packedSize(part));
+        if (m_cancelled)
+            return cancelled();
         if (step == Step::Fail)
             return SheetOpen::Damaged;
         if (step == Step::Done)
-            return SheetOpen::Read;
+            return r == ZipArchive::Result::Ok || tail > CheckedTail ? SheetOpen::Read : SheetOpen::Damaged;
         if (r != ZipArchive::Result::Ok)
             return SheetOpen::Damaged;
         if (!ended) {
@@ -297,7 +392,7 @@ private:
             break;
         case XmlScanner::Token::Text:
             if (m_inText)
-                m_text += x.text();
+                return append(m_text, x.text());
             break;
         case XmlScanner::Token::End:
             if (x.name() == "t") {
@@ -351,14 +446,16 @@ private:
         }
         case XmlScanner::Token::Text:
             if (m_inValue)
-                m_value += x.text();
-            else if (m_inText)
-                m_text += x.text();
+                return append(m_value, x.text());
+            if (m_inText)
+                return append(m_text, x.text());
             break;
         case XmlScanner::Token::End: {
             const std::string_view name = x.name();
             if (name == "c")
                 return endCell();
+            if (name == "sheetData")
+                return Step::Done; // what follows holds no cell
             if (name == "v")
                 m_inValue = false;
             else if (name == "t")
@@ -371,6 +468,15 @@ private:
         }
         default: break;
         }
+        return Step::Go;
+    }
+
+    // A piece of a text; one too long for any cell fails at once.
+    Step append(std::string& to, std::string_view piece)
+    {
+        if (to.size() + piece.size() > MaxTextBytes)
+            return fail(QStringLiteral("a text of more than %1 bytes").arg(MaxTextBytes));
+        to += piece;
         return Step::Go;
     }
 
@@ -419,6 +525,8 @@ private:
             m_type = Type::Date;
         else
             return fail(QStringLiteral("cell %1 of type %2").arg(qs(r), qs(t)));
+        int style = 0;
+        m_style = whole(x.attribute("s"), &style) ? style : 0;
         m_inCell = true;
         m_keep = row >= m_request.firstRow && column >= m_request.firstColumn
                  && qint64(column) < qint64(m_request.firstColumn) + m_request.columnCount;
@@ -454,9 +562,9 @@ private:
         }
         case Type::Number: {
             double v = 0;
-            if (!whole(m_value, &v))
+            if (!whole(m_value, &v) || !std::isfinite(v))
                 return fail(QStringLiteral("number %1 at %2").arg(qs(m_value), where()));
-            m_grid.setText(m_row, m_column, SheetReader::numberText(v));
+            m_grid.setText(m_row, m_column, m_formats.text(v, m_style));
             break;
         }
         case Type::Boolean: {
@@ -465,9 +573,7 @@ private:
             m_grid.setText(m_row, m_column, yes ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
             break;
         }
-        case Type::Date:
-            m_grid.setText(m_row, m_column, dateText(qs(trimmed(m_value))));
-            break;
+        case Type::Date: m_grid.setText(m_row, m_column, dateText(qs(trimmed(m_value)), m_formats, m_style)); break;
         case Type::Formula:
         case Type::Inline: {
             QString text = qs(m_value);
@@ -488,12 +594,18 @@ private:
     QString m_why;
     qint64 m_total = 1;
     qint64 m_done = 0;
+    bool m_chart = false;
+    QString m_styles; // the styles part, "" when there is none
+    NumberFormats m_formats;
 
-    std::vector<TextPool::Ref> m_strings;
+    bool m_cancelled = false;
+
+    std::deque<TextPool::Ref> m_strings;
     bool m_inItem = false;
 
     int m_row = 0;
     int m_column = 0;
+    int m_style = 0;
     Type m_type = Type::Number;
     bool m_inCell = false, m_keep = false, m_hasInline = false, m_inInline = false, m_inValue = false,
          m_inText = false;

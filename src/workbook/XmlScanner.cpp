@@ -7,6 +7,10 @@ namespace {
 // Longest tag, comment or processing instruction taken; no honest workbook part comes near.
 constexpr size_t MaxMarkup = 16 * 1024 * 1024;
 constexpr size_t MaxDepth = 256;
+// More than any element of a workbook part has.
+constexpr size_t MaxAttributes = 512;
+// The longest entity reference read, "&" to ";" ("&#x10FFFF;" and a few leading zeros).
+constexpr size_t MaxEntity = 12;
 
 bool isSpace(char c)
 {
@@ -57,6 +61,13 @@ void XmlScanner::feed(const char* data, qsizetype size)
     m_buf.append(data, static_cast<size_t>(size));
 }
 
+void XmlScanner::advance(size_t n)
+{
+    m_pos += n;
+    m_searched = 0;
+    m_quote = 0;
+}
+
 void XmlScanner::compact()
 {
     if (m_pos > 0 && m_pos >= m_buf.size() / 2) {
@@ -94,8 +105,8 @@ bool XmlScanner::decode(std::string_view raw, std::string& out)
             ++i;
             continue;
         }
-        const size_t semi = raw.find(';', i);
-        if (semi == std::string_view::npos || semi - i > 12) {
+        const size_t semi = raw.substr(0, i + MaxEntity + 1).find(';', i);
+        if (semi == std::string_view::npos) {
             fail("bad entity reference");
             return false;
         }
@@ -195,11 +206,12 @@ XmlScanner::Token XmlScanner::next()
             const void* lt = std::memchr(p, '<', left);
             size_t length = lt ? static_cast<size_t>(static_cast<const char*>(lt) - p) : left;
             if (!lt && !m_final) {
-                // Hand out what is there, but not an entity that may go on in the next piece.
-                const std::string_view piece(p, length);
-                const size_t amp = piece.rfind('&');
-                if (amp != std::string_view::npos && piece.find(';', amp) == std::string_view::npos)
-                    length = amp;
+                // Hand out what is there, but not an entity that may go on in the next piece:
+                // one that began further back is whole or wrong.
+                const std::string_view tail(p + length - std::min(length, MaxEntity), std::min(length, MaxEntity));
+                const size_t amp = tail.rfind('&');
+                if (amp != std::string_view::npos && tail.find(';', amp) == std::string_view::npos)
+                    length -= tail.size() - amp;
                 if (length > 0 && p[length - 1] == '\r')
                     --length; // its "\n" may follow
                 if (length == 0)
@@ -207,7 +219,7 @@ XmlScanner::Token XmlScanner::next()
             }
             const std::string_view raw(p, length);
             m_line += std::count(raw.begin(), raw.end(), '\n');
-            m_pos += length;
+            advance(length);
             if (m_open.empty()) {
                 if (!std::all_of(raw.begin(), raw.end(), isSpace))
                     return fail("text outside the root element");
@@ -217,17 +229,19 @@ XmlScanner::Token XmlScanner::next()
                 return Token::Error;
             return Token::Text;
         }
-        if (left < 2 || (p[1] == '!' && left < 9)) {
+        if (left < 2 || (p[1] == '!' && left < 9 && !m_final)) {
             if (!m_final)
                 return Token::More;
             return fail("document ends inside markup");
         }
         const std::string_view rest(p, left);
+        // Each search goes on where the one before ended.
         const auto skipTo = [&](std::string_view open, std::string_view close, size_t* end) {
-            const size_t at = rest.find(close, open.size());
+            const size_t at = rest.find(close, std::max(open.size(), m_searched));
             if (at == std::string_view::npos) {
                 if (m_final || left > MaxMarkup)
                     return fail("markup not closed");
+                m_searched = std::max(open.size(), left - std::min(left, close.size() - 1));
                 return Token::More;
             }
             *end = at + close.size();
@@ -240,7 +254,7 @@ XmlScanner::Token XmlScanner::next()
             if (t != Token::Start)
                 return t;
             m_line += std::count(p, p + end, '\n');
-            m_pos += end;
+            advance(end);
             continue;
         }
         if (rest.substr(0, 9) == "<![CDATA[") {
@@ -251,14 +265,14 @@ XmlScanner::Token XmlScanner::next()
                 return fail("text outside the root element");
             m_text.assign(p + 9, end - 12);
             m_line += std::count(m_text.begin(), m_text.end(), '\n');
-            m_pos += end;
+            advance(end);
             return Token::Text;
         }
         if (p[1] == '!')
             return fail("document types and declarations are not read");
         // A tag: up to the first '>' outside quotes.
-        char quote = 0;
-        size_t i = 1;
+        char quote = m_quote;
+        size_t i = std::max<size_t>(1, m_searched);
         for (; i < left; ++i) {
             const char c = p[i];
             if (quote) {
@@ -273,6 +287,8 @@ XmlScanner::Token XmlScanner::next()
         if (i >= left) {
             if (m_final || left > MaxMarkup)
                 return fail("tag not closed");
+            m_searched = left;
+            m_quote = quote;
             return Token::More;
         }
         return tag();
@@ -303,7 +319,7 @@ XmlScanner::Token XmlScanner::tag()
         m_name = m_nameStore;
         m_open.pop_back();
         m_done = m_open.empty();
-        m_pos += i + 1;
+        advance(i + 1);
         return Token::End;
     }
     if (m_done || (m_open.empty() && m_rootSeen))
@@ -329,6 +345,8 @@ XmlScanner::Token XmlScanner::tag()
         }
         if (!spaced || !isNameStart(p[i]))
             return fail("bad attribute");
+        if (m_attrs.size() >= MaxAttributes)
+            return fail("too many attributes");
         const size_t an = i;
         while (isNameChar(p[i]))
             ++i;
@@ -366,7 +384,7 @@ XmlScanner::Token XmlScanner::tag()
     m_rootSeen = true;
     m_nameStore.assign(localName(qualified));
     m_name = m_nameStore;
-    m_pos += i + 1;
+    advance(i + 1);
     m_pendingEnd = empty;
     return Token::Start;
 }

@@ -9,7 +9,9 @@
 // A small pull reader of UTF-8 XML fed a piece at a time, for the large parts of a workbook:
 // elements, attributes and text, with the checks that keep a damaged part from being taken for
 // a whole one (tags that do not match, bad entities or names, one root). Names are given without
-// their prefix. Document types are refused, so no entity can grow the text.
+// their prefix. Document types are refused, so no entity can grow the text. Markup that goes on
+// into the next piece is searched on from where the last search stopped, and an entity is held
+// back only while it can still end, so each byte is looked at about once.
 class XmlScanner {
 public:
     enum class Token {
@@ -42,9 +44,13 @@ private:
     Token tag();
     bool decode(std::string_view raw, std::string& out);
     void compact();
+    void advance(size_t n);
 
     std::string m_buf;
     size_t m_pos = 0;
+    // Of the markup at m_pos not yet whole: how far it was searched, and the quote open there.
+    size_t m_searched = 0;
+    char m_quote = 0;
     bool m_final = false;
     bool m_bomChecked = false;
     bool m_rootSeen = false;

@@ -38,6 +38,7 @@ bool setWhy(QString* why, const QString& text)
 bool ZipArchive::open(const QString& path, QString* why)
 {
     m_entries.clear();
+    m_folded.clear();
     m_file.close();
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::ReadOnly))
@@ -132,6 +133,8 @@ bool ZipArchive::open(const QString& path, QString* why)
         name.replace(QLatin1Char('\\'), QLatin1Char('/'));
         if (name.startsWith(QLatin1Char('/')))
             name.remove(0, 1);
+        if (const QString folded = name.toCaseFolded(); !m_folded.contains(folded))
+            m_folded.insert(folded, name);
         m_entries.insert(name, entry);
         at += 46 + nameLength + extraLength + commentLength;
     }
@@ -142,10 +145,7 @@ QString ZipArchive::nameOf(const QString& name) const
 {
     if (m_entries.contains(name))
         return name;
-    for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return it.key();
-    return name;
+    return m_folded.value(name.toCaseFolded(), name);
 }
 
 qint64 ZipArchive::packedSize(const QString& name) const
@@ -263,14 +263,18 @@ ZipArchive::Result ZipArchive::read(const QString& name, qint64 limit,
     return Result::Ok;
 }
 
-ZipArchive::Result ZipArchive::readAll(const QString& name, qint64 limit, QByteArray* out, QString* why)
+ZipArchive::Result ZipArchive::readAll(const QString& name, qint64 limit, QByteArray* out, QString* why,
+                                       const std::function<bool(qint64)>& consumed)
 {
     out->clear();
     const qint64 expected = size(name);
     if (expected > 0 && expected <= limit)
         out->reserve(static_cast<qsizetype>(expected));
-    return read(name, limit, [out](const char* p, qsizetype n) {
-        out->append(p, n);
-        return true;
-    }, why);
+    return read(
+        name, limit,
+        [out](const char* p, qsizetype n) {
+            out->append(p, n);
+            return true;
+        },
+        why, consumed);
 }

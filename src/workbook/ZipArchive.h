@@ -24,6 +24,8 @@ public:
     bool contains(const QString& name) const { return m_entries.contains(name); }
     // The entry's name as stored, found regardless of case; name itself when there is none.
     QString nameOf(const QString& name) const;
+    // The size of the zip file.
+    qint64 fileSize() const { return m_fileSize; }
     // The entry's size as the directory gives it, packed and unpacked; -1 when missing.
     qint64 packedSize(const QString& name) const;
     qint64 size(const QString& name) const;
@@ -33,7 +35,8 @@ public:
     Result read(const QString& name, qint64 limit, const std::function<bool(const char*, qsizetype)>& sink,
                 QString* why, const std::function<bool(qint64)>& consumed = {});
     // The whole entry; Ok only when it was read whole.
-    Result readAll(const QString& name, qint64 limit, QByteArray* out, QString* why);
+    Result readAll(const QString& name, qint64 limit, QByteArray* out, QString* why,
+                   const std::function<bool(qint64)>& consumed = {});
 
 private:
     struct Entry {
@@ -47,4 +50,5 @@ private:
     QFile m_file;
     qint64 m_fileSize = 0;
     QHash<QString, Entry> m_entries;
+    QHash<QString, QString> m_folded; // case-folded name -> name as stored
 };

@@ -66,11 +66,15 @@ TEST(WorkbookFixturesTest, EveryCellArrivesAsTheProgramShowsIt)
         {"gnumeric-formulas.xls", 3, 2},
         {"gnumeric-formulas.xlsx", 3, 2},
         {"gnumeric-latin-biff7.xls", 2, 1},
+        {"gnumeric-formats.xls", 2, 1},
+        {"gnumeric-formats.xlsx", 2, 1},
         {"libreoffice-book.xls", 2, 1},
         {"libreoffice-book.xlsx", 2, 1},
         {"libreoffice-formulas.xls", 3, 2},
         {"libreoffice-formulas.xlsx", 3, 2},
         {"libreoffice-formulas-norefs.xlsx", 3, 2},
+        {"libreoffice-formats.xls", 2, 1},
+        {"libreoffice-formats.xlsx", 2, 1},
     };
     // Calc shows the boolean formula results of its own .xls as 0 and 1 (their format is lost on
     // the way); the records hold booleans, which Gnumeric shows, as the import does, as FALSE and TRUE.
@@ -81,6 +85,18 @@ TEST(WorkbookFixturesTest, EveryCellArrivesAsTheProgramShowsIt)
     } shownOtherwise[] = {
         {"libreoffice-formulas.xls", 3, 2, "FALSE"},
         {"libreoffice-formulas.xls", 3, 3, "TRUE"},
+    };
+    // The formats fixtures show a telephone number and a postal code in a grouping and in a
+    // currency format ("13,800,138,000", "¥30,001.00"); such a format given by a slip keeps the
+    // digits.
+    const struct {
+        int address, field;
+        const char* text;
+    } digitsKept[] = {
+        {5, 4, "13800138000"},
+        {5, 5, "100871"},
+        {6, 4, "13800138000"},
+        {6, 5, "030001"},
     };
     QTemporaryDir dir;
     const QString iniFile = dir.filePath(QStringLiteral("option.ini"));
@@ -106,6 +122,9 @@ TEST(WorkbookFixturesTest, EveryCellArrivesAsTheProgramShowsIt)
         for (const auto& o : shownOtherwise)
             if (qstrcmp(o.file, c.file) == 0)
                 expected[o.address - 1][o.field - 1] = QString::fromUtf8(o.text);
+        if (QString::fromLatin1(c.file).contains(QLatin1StringView("-formats.")))
+            for (const auto& d : digitsKept)
+                expected[d.address - 1][d.field - 1] = QString::fromUtf8(d.text);
         ASSERT_GE(expected.size(), 2) << "the expected file names too few addresses";
 
         SheetRequest request;

@@ -222,3 +222,57 @@ ZipBuilder ZipBuilder::workbook(const QByteArray& sheetData, const QByteArray& s
             deflate);
     return zip;
 }
+
+const char* const LargeWorkbook::Address = "北京大学|张三|||100871|海淀路5号|北京";
+
+QList<LargeWorkbook> LargeWorkbook::all()
+{
+    const QByteArray address =
+        R"(<row r="1"><c r="A1" t="inlineStr"><is><t>北京大学</t></is></c><c r="B1" t="inlineStr"><is><t>张三</t></is></c>)"
+        R"(<c r="E1"><v>100871</v></c><c r="F1" t="inlineStr"><is><t>海淀路5号</t></is></c>)"
+        R"(<c r="G1" t="inlineStr"><is><t>北京</t></is></c></row>)";
+    const QByteArray sheetHead = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                 "<sheetData>";
+    const QByteArray mega(1 << 20, 'x');
+    // The workbook of sheetData with one part made of head, piece times times, and tail.
+    const auto with = [](const QByteArray& sheetData, const char* part, const QByteArray& head, const QByteArray& piece,
+                         qint64 times, const QByteArray& tail) {
+        ZipBuilder zip = ZipBuilder::workbook(sheetData, "<si/>");
+        for (qsizetype i = 0; i < zip.entries.size(); ++i)
+            if (zip.entries.at(i).name == QLatin1StringView(part))
+                zip.entries.removeAt(i--);
+        zip.addRepeated(QString::fromLatin1(part), head, piece, times, tail);
+        return zip;
+    };
+    const char* strings = "xl/sharedStrings.xml";
+    const char* sheet = "xl/worksheets/sheet1.xml";
+    ZipBuilder manyEntries = with(
+        address, "xl/_rels/workbook.xml.rels",
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/)"
+        R"(2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)",
+        QByteArray(R"(<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/)"
+                   R"(2006/relationships/worksheet" Target="worksheets/Missing.xml"/>)")
+            .repeated(100),
+        1000, "</Relationships>");
+    for (int i = 0; i < 10000; ++i)
+        manyEntries.add(QStringLiteral("xl/media/image%1.png").arg(i), "x", false);
+    return {
+        {"a shared string of 60 MB",
+         with(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)", strings, "<sst><si><t>", mega, 60, "</t></si></sst>"),
+         Outcome::Damaged},
+        {"512 MB of empty shared strings",
+         with(address, strings, "<sst>", QByteArray("<si/>").repeated(200000), 537, "</sst>"), Outcome::TooLarge},
+        {"an & and 60 MB of text", with(address, strings, "<sst><si><t>&", mega, 60, "</t></si></sst>"),
+         Outcome::Damaged},
+        {"an unclosed comment of 15 MB", with(address, sheet, sheetHead + address + "<!--", mega, 15, ""),
+         Outcome::Damaged},
+        {"three comments of 15 MB",
+         with(address, sheet, sheetHead + address, "<!--" + mega.repeated(15) + "-->", 3, "</sheetData></worksheet>"),
+         Outcome::Imported},
+        {"10,000 entries, 100,000 targets not among them", manyEntries, Outcome::Imported},
+        {"a sheet of 1.9 GB, rows then filler",
+         with(address, sheet, sheetHead + address + "</sheetData>", QByteArray(1 << 20, ' '), 1900, "</worksheet>"),
+         Outcome::Imported},
+    };
+}

@@ -33,3 +33,16 @@ public:
     // Sizes and offsets in the directory in their 64-bit form, as some writers always give them.
     bool zip64 = false;
 };
+
+// Workbooks a few megabytes on disk that unpack to hundreds of megabytes or gigabytes, each with
+// what an import of it should do. Those that can be read hold one address, the first row of the
+// active sheet: Address as the book stores it.
+struct LargeWorkbook {
+    enum class Outcome { Imported, Damaged, TooLarge };
+    static const char* const Address;
+    static QList<LargeWorkbook> all();
+
+    const char* name;
+    ZipBuilder zip;
+    Outcome outcome;
+};

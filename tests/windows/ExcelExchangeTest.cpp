@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
@@ -285,10 +287,12 @@ TEST_F(ExcelExchangeTest, ImportReadsFromTheStartCellUntilTheFirstEmptyAddress)
         if (c.firstRow == 3) // the two rows above the start cell hold other things
             rows.prepend({"表头"}), rows.prepend({"通讯录"});
         const QString path = sheet(QStringLiteral("import.xlsx"), rows, 1, c.firstColumn);
-        EXPECT_TRUE(importFile(path));
+        EXPECT_EQ(importFile(path), !c.expected.isEmpty());
         EXPECT_EQ(book().join(QLatin1Char('\n')).toStdString(), c.expected.join(QLatin1Char('\n')).toStdString());
         EXPECT_EQ(questions(), 0); // the book was empty
-        EXPECT_EQ(dialogs().lastMessage()->text, QStringLiteral("数据已经全部导入"));
+        EXPECT_TRUE(dialogs().lastMessage()->text.endsWith(c.expected.isEmpty()
+                                                               ? QStringLiteral("没有找到地址，地址簿没有改变。")
+                                                               : QStringLiteral("数据已经全部导入")));
     }
     EXPECT_EQ(dialogs().shown.first().text, QStringLiteral("EXCEL格式\n\n顺序：单位|姓名|职务|电话|邮政编码|地址|城市"));
     const auto& request = dialogs().shown.at(1).file;
@@ -366,6 +370,73 @@ TEST_F(ExcelExchangeTest, AFileThatIsNoWorkbookChangesNothingAndAsksNothing)
     const int shown = static_cast<int>(dialogs().shown.size());
     EXPECT_FALSE(ExcelExchange::excelInput(nullptr, &bar));
     EXPECT_EQ(dialogs().shown.size(), shown + 2); // the notice and the dialog
+}
+
+TEST_F(ExcelExchangeTest, AnImportThatFindsNoAddressAsksNothingAndChangesNothing)
+{
+    addNamed({"a", "b", "c"});
+    const QByteArray address = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>单位</t></is></c>)"
+                               R"(<c r="B1" t="inlineStr"><is><t>张三</t></is></c></row>)";
+    // A worksheet with an address, and a chart sheet, which is active.
+    ZipBuilder chart = ZipBuilder::workbook(address);
+    for (qsizetype i = chart.entries.size() - 1; i >= 0; --i)
+        if (chart.entries.at(i).name.startsWith(QStringLiteral("xl/workbook.xml"))
+            || chart.entries.at(i).name == QStringLiteral("xl/_rels/workbook.xml.rels"))
+            chart.entries.removeAt(i);
+    chart.add(
+        QStringLiteral("xl/workbook.xml"),
+        R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+        R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+        R"(<bookViews><workbookView activeTab="1"/></bookViews><sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/>)"
+        R"(<sheet name="Chart1" sheetId="2" r:id="rId2"/></sheets></workbook>)");
+    chart.add(QStringLiteral("xl/_rels/workbook.xml.rels"),
+              R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+              R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/)"
+              R"(worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" )"
+              R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet" )"
+              R"(Target="chartsheets/sheet1.xml"/></Relationships>)");
+    chart.add(
+        QStringLiteral("xl/chartsheets/sheet1.xml"),
+        R"(<chartsheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+        R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+        R"(<sheetViews><sheetView tabSelected="1" workbookViewId="0"/></sheetViews><drawing r:id="rId1"/></chartsheet>)");
+    folder.write(QStringLiteral("chart.xlsx"), chart.bytes());
+    folder.write(QStringLiteral("empty.xlsx"), ZipBuilder::workbook(QByteArray()).bytes());
+    sheet(QStringLiteral("first-row-empty.xlsx"), {{"单位", "张三"}}, 2);
+    // The .xls files are made by tests/data/xls/make_record_cases.py.
+    const QString xls = QStringLiteral(ENVPRINT_SOURCE_DIR "/tests/data/xls/");
+    const struct {
+        const char* name;
+        QString path;
+        QByteArray ini;
+        int row, column; // the start cell the message names
+    } cases[] = {
+        {".xlsx, the start row empty", folder.file(QStringLiteral("first-row-empty.xlsx")), QByteArray(), 1, 1},
+        {".xlsx, an empty sheet", folder.file(QStringLiteral("empty.xlsx")),
+         "[Envelope]\r\nExcelRow=3\r\nExcelCol=2\r\n", 3, 2},
+        {".xlsx, a chart sheet active", folder.file(QStringLiteral("chart.xlsx")), QByteArray(), 1, 1},
+        {".xls, the start row empty", xls + QStringLiteral("first-row-empty.xls"), QByteArray(), 1, 1},
+        {".xls, an empty sheet", xls + QStringLiteral("empty-sheet.xls"), "[Envelope]\r\nExcelRow=3\r\nExcelCol=2\r\n",
+         3, 2},
+        {".xls, a chart sheet active", xls + QStringLiteral("chart-active.xls"), QByteArray(), 1, 1},
+    };
+    const QByteArray before = folder.read(QStringLiteral("post.mdb"));
+    ASSERT_FALSE(before.isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.write(QStringLiteral("option.ini"), c.ini);
+        dialogs().shown.clear();
+        EXPECT_FALSE(importFile(c.path, {MsgBox::OK, MsgBox::No, MsgBox::OK}));
+        EXPECT_EQ(questions(), 0);
+        ASSERT_TRUE(dialogs().lastMessage());
+        EXPECT_EQ(dialogs().lastMessage()->text.toStdString(),
+                  QStringLiteral("工作簿“%1”从第%2行第%3列起没有找到地址，地址簿没有改变。")
+                      .arg(QDir::toNativeSeparators(c.path), QString::number(c.row), QString::number(c.column))
+                      .toStdString());
+        EXPECT_EQ(dialogs().lastMessage()->title, QStringLiteral("提示"));
+        EXPECT_EQ(folder.read(QStringLiteral("post.mdb")), before);
+        EXPECT_EQ(rebuilt, 0);
+    }
 }
 
 TEST_F(ExcelExchangeTest, ImportFromAnOldBinaryWorkbook)
@@ -446,6 +517,83 @@ TEST_F(ExcelExchangeTest, HostileWorkbooksChangeNothingAndSayWhy)
         const QString words = QString(told).remove(QDir::toNativeSeparators(path));
         for (const char* inner : {"xml", "zip", "CRC", "sheet", "bytes"})
             EXPECT_FALSE(words.contains(QString::fromLatin1(inner), Qt::CaseInsensitive)) << told.toStdString();
+        EXPECT_EQ(folder.read(QStringLiteral("post.mdb")), before);
+        EXPECT_EQ(w.listModel()->rowCount(), 2);
+    }
+}
+
+// What the process holds at most while fn runs, beyond what it held before, in MB; -1 where the
+// system cannot tell, or where a sanitizer's allocator makes the figure its own.
+double peakGrowthMB(const std::function<void()>& fn)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    fn();
+    return -1;
+#else
+    const auto status = [](const char* field) {
+        QFile f(QStringLiteral("/proc/self/status"));
+        if (!f.open(QIODevice::ReadOnly))
+            return -1.0;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith(field))
+                return line.mid(qstrlen(field)).trimmed().split(' ').first().toDouble() / 1024.0;
+        return -1.0;
+    };
+    QFile peak(QStringLiteral("/proc/self/clear_refs"));
+    const bool reset = peak.open(QIODevice::WriteOnly) && peak.write("5") == 1; // peak := now
+    peak.close();
+    const double before = status("VmRSS:");
+    fn();
+    return reset && before >= 0 ? status("VmHWM:") - before : -1.0;
+#endif
+}
+
+TEST_F(ExcelExchangeTest, SmallWorkbooksThatUnpackLargeAreBoundedInMemory)
+{
+    addNamed({"a", "b"});
+    db.reset();
+    ModMain::get().DbConn.reset();
+    frmmain w;
+    ASSERT_TRUE(w.Load());
+    for (const auto& c : LargeWorkbook::all()) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.file(QStringLiteral("large.xlsx"));
+        ASSERT_TRUE(c.zip.write(path));
+        const QByteArray before = folder.read(QStringLiteral("post.mdb"));
+        dialogs().shown.clear();
+        dialogs().fileAnswers << path;
+        dialogs().messageAnswers = {MsgBox::OK, MsgBox::Yes};
+        // Those refused for memory stop at the budget of 190 MB; the others stay far below it.
+        const double grown = peakGrowthMB([&] { w.menuItem(QStringLiteral("FileMenu"), 3)->trigger(); });
+        if (grown >= 0)
+            EXPECT_LT(grown, 200);
+        ASSERT_TRUE(dialogs().lastMessage());
+        const QString told = dialogs().lastMessage()->text;
+        if (c.outcome == LargeWorkbook::Outcome::Imported) {
+            EXPECT_EQ(told, QStringLiteral("数据已经全部导入"));
+            const QList<QVariantList> last =
+                ModMain::get()
+                    .DbConn
+                    ->query(QStringLiteral(
+                        "SELECT post_unit, post_name, post_headship, post_tel, post_code, post_addr, post_city "
+                        "FROM post ORDER BY id DESC LIMIT 1"))
+                    .rows;
+            ASSERT_EQ(last.size(), 1);
+            QStringList fields;
+            for (const QVariant& v : last.first())
+                fields << v.toString();
+            EXPECT_EQ(fields.join(QLatin1Char('|')), QString::fromUtf8(LargeWorkbook::Address));
+            EXPECT_EQ(w.listModel()->rowCount(), 3);
+            // Back to the two addresses for the next case, as a delete in the list would leave them.
+            ModMain::get().DbConn->exec(QStringLiteral("DELETE FROM post WHERE post_name = '张三'"));
+            w.RequeryList();
+            continue;
+        }
+        EXPECT_EQ(questions(), 0);
+        const QString says = c.outcome == LargeWorkbook::Outcome::TooLarge
+                                 ? QStringLiteral("内存不足，工作簿太大。")
+                                 : QStringLiteral("无法读取Excel工作簿“%1”").arg(QDir::toNativeSeparators(path));
+        EXPECT_TRUE(told.startsWith(QStringLiteral("地址没有导入，地址簿没有改变。\n") + says)) << told.toStdString();
         EXPECT_EQ(folder.read(QStringLiteral("post.mdb")), before);
         EXPECT_EQ(w.listModel()->rowCount(), 2);
     }

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 class SheetReaderTest : public ::testing::Test {
@@ -179,7 +180,8 @@ TEST_F(SheetReaderTest, XlsxCellsOfEveryKindReadAsShown)
                                "<rPh sb=\"0\" eb=\"2\"><t>ペキン</t></rPh><phoneticPr fontId=\"1\"/></si>"
                                "<si><t>_x005F_x0041_ a_x000D_b _x4E2D_</t></si>"
                                "<si><t xml:space=\"preserve\">  甲 </t></si>"
-                               "<si><t>MID</t></si>";
+                               "<si><t>MID</t></si>"
+                               "<si><t>_xD800_a_xD83D__xDE00__xDC00_</t></si>";
     const struct {
         const char* name;
         QByteArray cells; // one row's <c> elements
@@ -190,7 +192,11 @@ TEST_F(SheetReaderTest, XlsxCellsOfEveryKindReadAsShown)
          R"(<c r="D1" t="s"><v>3</v></c><c r="E1" t="s"><v>0</v></c>)",
          {"北京", "", "", "", "北京"}},
         {"rich text joined, phonetic runs left out", R"(<c r="A1" t="s"><v>4</v></c>)", {"北京大学"}},
-        {"escapes decoded, blanks kept", R"(<c r="A1" t="s"><v>5</v></c><c r="B1" t="s"><v>6</v></c>)",
+        {"a surrogate without its pair replaced, a pair kept",
+         R"(<c r="A1" t="s"><v>8</v></c>)",
+         {QString::fromUtf16(u"\uFFFDa\U0001F600\uFFFD")}},
+        {"escapes decoded, blanks kept",
+         R"(<c r="A1" t="s"><v>5</v></c><c r="B1" t="s"><v>6</v></c>)",
          {"_x0041_ a\rb 中", "  甲 "}},
         {"formula results of every type",
          R"(<c r="A1" t="s"><f>MID(F1,1,3)</f><v>7</v></c><c r="B1" t="b"><f>1=1</f><v>1</v></c>)"
@@ -235,6 +241,78 @@ TEST_F(SheetReaderTest, XlsxCellsOfEveryKindReadAsShown)
     EXPECT_EQ(sheet->rowCount(), 4);
 }
 
+// A number reads as its style's format shows a date, a time or digits padded with zeros; other
+// formats and unknown styles keep the general form.
+TEST_F(SheetReaderTest, XlsxNumbersReadAsTheirStylesShowThem)
+{
+    const QByteArray styles =
+        R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+        R"(<numFmts><numFmt numFmtId="164" formatCode="000-00000000"/>)"
+        R"(<numFmt numFmtId="165" formatCode="yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;"/></numFmts>)"
+        R"(<cellStyleXfs count="1"><xf numFmtId="14"/></cellStyleXfs>)"
+        R"(<cellXfs count="6"><xf numFmtId="0" xfId="0"/><xf numFmtId="164"/><xf numFmtId="14"/>)"
+        R"(<xf numFmtId="31"/><xf numFmtId="3"/><xf numFmtId="165"/></cellXfs></styleSheet>)";
+    const QByteArray cells =
+        R"(<row r="1"><c r="A1" s="1"><v>1062581234</v></c><c r="B1" s="2"><v>45356</v></c>)"
+        R"(<c r="C1" s="3"><v>45356</v></c><c r="D1" s="4"><v>13800138000</v></c>)"
+        R"(<c r="E1" s="0"><v>45356</v></c><c r="F1" s="9"><v>45356</v></c>)"
+        R"(<c r="G1" s="5" t="d"><v>2024-03-05T14:30:00</v></c><c r="H1" t="d"><v>2024-03-05T14:30:00</v></c>)"
+        R"(<c r="I1" s="1"><f>A1</f><v>1062581234</v></c></row>)";
+    const QStringList expected = {"010-62581234", "2024/3/5",     "2024年3月5日",      "13800138000", "45356",
+                                  "45356",        "2024年3月5日", "2024/3/5 14:30:00", "010-62581234"};
+    for (const bool from1904 : {false, true}) {
+        SCOPED_TRACE(from1904 ? "1904 date system" : "1900 date system");
+        ZipBuilder zip;
+        zip.add(QStringLiteral("xl/workbook.xml"),
+                R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+                R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+                    + QByteArray(from1904 ? R"(<workbookPr date1904="1"/>)" : "<workbookPr/>")
+                    + R"(<sheets><sheet name="地址" sheetId="1" r:id="rId1"/></sheets></workbook>)");
+        zip.add(QStringLiteral("xl/_rels/workbook.xml.rels"),
+                R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                R"(<Relationship Id="rId1" Target="worksheets/sheet1.xml" )"
+                R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet"/>)"
+                R"(<Relationship Id="rId2" Target="styles.xml" )"
+                R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles"/>)"
+                R"(</Relationships>)");
+        zip.add(QStringLiteral("xl/styles.xml"), styles);
+        zip.add(QStringLiteral("xl/worksheets/sheet1.xml"),
+                R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+                    + (from1904 ? QByteArray(cells).replace("45356", "43894") : cells) + "</sheetData></worksheet>");
+        const QString file = path(QStringLiteral("styles.xlsx"));
+        ASSERT_TRUE(zip.write(file));
+        const auto sheet = open(file);
+        ASSERT_TRUE(sheet) << error.toStdString();
+        QStringList row;
+        for (int col = 1; col <= expected.size(); ++col)
+            row << sheet->cellText(1, col);
+        QStringList want = expected;
+        if (from1904)
+            want[4] = want[5] = QStringLiteral("43894"); // the general form shows the serial number itself
+        EXPECT_EQ(row, want);
+    }
+}
+
+TEST_F(SheetReaderTest, OldBinaryNumbersReadAsTheirStylesShowThem)
+{
+    // Made by tests/data/xls/make_record_cases.py (FORMATS there): FORMAT and XF records of both
+    // record formats, the 1904 date system.
+    const struct {
+        int column;
+        const char* text;
+    } cells[] = {
+        {1, "010-62581234"}, {2, "2024年3月5日"}, {3, "2024/3/5"}, {4, "2024年3月5日"},
+        {5, "30001"},        {6, "13800138000"},  {7, "14:30"},    {8, "030001"},
+    };
+    for (const char* name : {"formats.xls", "biff5-formats.xls"}) {
+        SCOPED_TRACE(name);
+        const auto sheet = open(QStringLiteral(ENVPRINT_SOURCE_DIR "/tests/data/xls/") + QString::fromLatin1(name));
+        ASSERT_TRUE(sheet) << error.toStdString();
+        for (const auto& c : cells)
+            EXPECT_EQ(sheet->cellText(1, c.column).toStdString(), std::string(c.text)) << "column " << c.column;
+    }
+}
+
 TEST_F(SheetReaderTest, HostileXlsxIsRefusedQuicklyAsDamaged)
 {
     const QByteArray two = "<si><t>甲</t></si><si><t>乙</t></si>";
@@ -257,15 +335,41 @@ TEST_F(SheetReaderTest, HostileXlsxIsRefusedQuicklyAsDamaged)
         return zip.bytes();
     };
     const auto sheetEntry = [](ZipBuilder& zip) -> ZipBuilder::Entry& { return zip.entries.last(); };
+    // Cell styles past the most a spreadsheet keeps.
+    const QByteArray manyStyles = edited([](ZipBuilder& z) {
+        for (ZipBuilder::Entry& e : z.entries)
+            if (e.name == QLatin1StringView("xl/_rels/workbook.xml.rels"))
+                e = ZipBuilder().add(
+                    e.name, R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                            R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/)"
+                            R"(2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+                            R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/)"
+                            R"(2006/relationships/styles" Target="styles.xml"/>)"
+                            R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/)"
+                            R"(2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>)");
+        z.addRepeated(QStringLiteral("xl/styles.xml"), "<styleSheet><cellXfs>",
+                      QByteArray("<xf numFmtId=\"14\"/>").repeated(1000), 140, "</cellXfs></styleSheet>");
+    });
     const struct {
         const char* name;
         QByteArray bytes;
     } cases[] = {
-        {"shared string index out of range", ZipBuilder::workbook(R"(<row r="1"><c r="A1" t="s"><v>2</v></c></row>)", two).bytes()},
-        {"shared string index not a number", ZipBuilder::workbook(R"(<row r="1"><c r="A1" t="s"><v>x</v></c></row>)", two).bytes()},
+        {"more cell styles than a spreadsheet keeps", manyStyles},
+        {"shared string index out of range",
+         ZipBuilder::workbook(R"(<row r="1"><c r="A1" t="s"><v>2</v></c></row>)", two).bytes()},
+        {"shared string index not a number",
+         ZipBuilder::workbook(R"(<row r="1"><c r="A1" t="s"><v>x</v></c></row>)", two).bytes()},
         {"malformed XML", ZipBuilder::workbook(R"(<row r="1"><c r="A1" t="s"><v>1</v></row>)", two).bytes()},
         {"unknown cell type", ZipBuilder::workbook(R"(<row r="1"><c r="A1" t="q"><v>1</v></c></row>)", two).bytes()},
         {"a number that is none", ZipBuilder::workbook(R"(<row r="1"><c r="A1"><v>1,5</v></c></row>)", two).bytes()},
+        {"not a finite number", ZipBuilder::workbook(R"(<row r="1"><c r="A1"><v>nan</v></c></row>)", two).bytes()},
+        {"an infinite number", ZipBuilder::workbook(R"(<row r="1"><c r="A1"><v>-inf</v></c></row>)", two).bytes()},
+        {"a text longer than a cell holds",
+         ZipBuilder::workbook(
+             "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(32768, 'x') + "</t></is></c></row>", two)
+             .bytes()},
+        {"a shared string longer than a cell holds",
+         ZipBuilder::workbook(row, "<si><t>" + QByteArray("_x4E2D_").repeated(32768) + "</t></si><si/>").bytes()},
         {"a cell past column XFD", ZipBuilder::workbook(R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)", two).bytes()},
         {"cut zip", good.left(good.size() - 30)},
         {"cut inside the sheet", good.left(good.indexOf("xl/worksheets/sheet1.xml") + 40)},
@@ -302,6 +406,55 @@ TEST_F(SheetReaderTest, HostileXlsxIsRefusedQuicklyAsDamaged)
     const auto sheet = open(out.fileName());
     ASSERT_TRUE(sheet) << error.toStdString();
     EXPECT_EQ(sheet->cellText(1, 1), QStringLiteral("乙"));
+}
+
+TEST_F(SheetReaderTest, TextsUpToTheLongestACellHoldsAreReadWhole)
+{
+    const QByteArray longest = QByteArray("_x4E2D_").repeated(32767); // each character escaped
+    const QString file = path(QStringLiteral("longest.xlsx"));
+    ASSERT_TRUE(ZipBuilder::workbook("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>"
+                                         + QByteArray(32767, 'x') + "</t></is></c></row>",
+                                     "<si><t>" + longest + "</t></si>")
+                    .write(file));
+    const auto sheet = open(file);
+    ASSERT_TRUE(sheet) << error.toStdString();
+    EXPECT_EQ(sheet->cellText(1, 1), QStringLiteral("中").repeated(32767));
+    EXPECT_EQ(sheet->cellText(1, 2), QString(32767, QLatin1Char('x')));
+}
+
+TEST_F(SheetReaderTest, GridKeepsCellsSetInAnyOrder)
+{
+    // Cells set, replaced and emptied in a scrambled order read back as a plain map of them says.
+    SheetRequest request;
+    request.firstRow = 3;
+    request.firstColumn = 2;
+    request.columnCount = 9;
+    SheetGrid grid(request);
+    std::map<std::pair<int, int>, QString> expected;
+    quint32 seed = 7;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<quint32>(n));
+    };
+    for (int step = 0; step < 5000; ++step) {
+        // Mostly forward, now and then back to an earlier row.
+        const int row = step / 100 + 1 - (next(5) == 0 ? next(10) : 0);
+        const int column = next(12) + 1;
+        const QString text = next(4) == 0 ? QString() : QStringLiteral("%1:%2/%3").arg(row).arg(column).arg(step);
+        if (next(3) == 0)
+            grid.setShared(row, column, grid.addShared(text));
+        else
+            grid.setText(row, column, text);
+        if (row >= 3 && column >= 2 && column <= 10)
+            expected[{row, column}] = text;
+    }
+    for (int row = 1; row <= 55; ++row) {
+        for (int column = 1; column <= 13; ++column) {
+            const auto it = expected.find({row, column});
+            ASSERT_EQ(grid.cellText(row, column), it == expected.end() ? QString() : it->second)
+                << "row " << row << " column " << column;
+        }
+    }
 }
 
 TEST_F(SheetReaderTest, DamageAnywhereInAnXlsxGivesASheetOrAMessage)
@@ -364,6 +517,30 @@ TEST_F(SheetReaderTest, XlsxKeepsOnlyTheRequestedCellsAndStopsAtTheFirstBlankRow
     EXPECT_TRUE(error.contains(QStringLiteral("已取消"))) << error.toStdString();
 }
 
+TEST_F(SheetReaderTest, ProgressCanStopTheReadingOfTheRelationshipsAlready)
+{
+    // 100,000 relationships to parts that are not there and no sheet: stopped while they are
+    // read, the reading is cancelled; left alone, it finds the sheet missing.
+    QList<LargeWorkbook> all = LargeWorkbook::all();
+    const auto many = std::find_if(
+        all.begin(), all.end(), [](const LargeWorkbook& w) { return QByteArray(w.name).contains("100,000 targets"); });
+    ASSERT_NE(many, all.end());
+    ZipBuilder zip = many->zip;
+    zip.entries.erase(
+        std::remove_if(zip.entries.begin(), zip.entries.end(),
+                       [](const ZipBuilder::Entry& e) { return e.name.endsWith(QLatin1StringView("sheet1.xml")); }),
+        zip.entries.end());
+    const QString file = path(QStringLiteral("relationships.xlsx"));
+    ASSERT_TRUE(zip.write(file));
+    SheetRequest request;
+    SheetOpen why = SheetOpen::Read;
+    EXPECT_FALSE(SheetReader::open(file, request, &error, &why));
+    EXPECT_EQ(why, SheetOpen::Damaged);
+    request.progress = [](int) { return false; };
+    EXPECT_FALSE(SheetReader::open(file, request, &error, &why));
+    EXPECT_EQ(why, SheetOpen::Cancelled);
+}
+
 TEST_F(SheetReaderTest, OldBinaryRecordsReadAsTheCellShowsThem)
 {
     // Made by tests/data/xls/make_record_cases.py: each kind of cell record, shared strings split
@@ -402,6 +579,9 @@ TEST_F(SheetReaderTest, OldBinaryRecordsReadAsTheCellShowsThem)
     };
     for (const auto& c : cells)
         EXPECT_EQ(sheet->cellText(c.row, c.column).toStdString(), std::string(c.text)) << c.record;
+    // The most characters a cell holds, a shared string across CONTINUE records.
+    const QString longest = QStringLiteral("0123456789").repeated(3300).left(32767);
+    EXPECT_TRUE(sheet->cellText(1, 5) == longest) << sheet->cellText(1, 5).size() << " characters";
     EXPECT_EQ(sheet->rowCount(), 5) << "the embedded chart's cell or the first sheet was read";
 }
 
@@ -427,6 +607,28 @@ TEST_F(SheetReaderTest, OldBinaryWorkbookReportsProgressAndCanBeCancelled)
     EXPECT_TRUE(message.contains(QStringLiteral("已取消"))) << message.toStdString();
 }
 
+TEST_F(SheetReaderTest, OldBinaryWorkbookCanBeCancelledWhileItsSharedStringsAreRead)
+{
+    // 12,000 shared strings fill nearly all of the workbook stream, the sheet comes last.
+    const QString file = QStringLiteral(ENVPRINT_SOURCE_DIR "/tests/data/xls/many-strings.xls");
+    const auto sheet = open(file);
+    ASSERT_TRUE(sheet) << error.toStdString();
+    EXPECT_EQ(sheet->cellText(1, 1), QStringLiteral("N")); // the last of the strings
+    int stoppedAt = -1;
+    SheetRequest request;
+    // Esc once a fifth of the strings is read.
+    request.progress = [&](int permille) {
+        if (permille < 200)
+            return true;
+        stoppedAt = permille;
+        return false;
+    };
+    SheetOpen result = SheetOpen::Read;
+    EXPECT_FALSE(SheetReader::open(file, request, &error, &result));
+    EXPECT_EQ(result, SheetOpen::Cancelled);
+    EXPECT_LT(stoppedAt, 900) << "no progress while the shared strings were read";
+}
+
 TEST_F(SheetReaderTest, OlderBinaryFormatInItsCodePage)
 {
     // A "Book" stream of the older format, its text in GBK (code page 936).
@@ -445,17 +647,19 @@ TEST_F(SheetReaderTest, HostileAndProtectedWorkbooksAreRefusedWithAMessage)
         const char* file;
         SheetOpen result;
     } cases[] = {
-        {"xls/hostile/sst-index.xls", SheetOpen::Damaged},          // shared string out of range
-        {"xls/hostile/sst-count.xls", SheetOpen::Damaged},          // fewer strings than counted
-        {"xls/hostile/continue-cut.xls", SheetOpen::Damaged},       // string longer than its record
-        {"xls/hostile/cut-record.xls", SheetOpen::Damaged},         // stream ends inside a record
-        {"xls/hostile/no-eof.xls", SheetOpen::Damaged},             // sheet without its end
-        {"xls/hostile/lying-size.xls", SheetOpen::Damaged},         // record larger than the stream
-        {"xls/hostile/sheet-offset.xls", SheetOpen::Damaged},       // sheet outside the stream
-        {"xls/hostile/active-tab.xls", SheetOpen::Damaged},         // active tab past the sheets
-        {"xls/hostile/chart-active.xls", SheetOpen::Damaged},       // active sheet not a worksheet
+        {"xls/hostile/sst-index.xls", SheetOpen::Damaged}, // shared string out of range
+        {"xls/hostile/sst-count.xls", SheetOpen::Damaged}, // fewer strings than counted
+        {"xls/hostile/continue-cut.xls", SheetOpen::Damaged}, // string longer than its record
+        {"xls/hostile/cut-record.xls", SheetOpen::Damaged}, // stream ends inside a record
+        {"xls/hostile/no-eof.xls", SheetOpen::Damaged}, // sheet without its end
+        {"xls/hostile/lying-size.xls", SheetOpen::Damaged}, // record larger than the stream
+        {"xls/hostile/sheet-offset.xls", SheetOpen::Damaged}, // sheet outside the stream
+        {"xls/hostile/active-tab.xls", SheetOpen::Damaged}, // active tab past the sheets
+        {"xls/hostile/sheet-kind.xls", SheetOpen::Damaged}, // a sheet of no known kind
+        {"xls/hostile/sst-huge-count.xls", SheetOpen::Damaged}, // 4 billion strings counted, one there
+        {"xls/hostile/long-string.xls", SheetOpen::Damaged}, // 32,768 characters, past a cell's limit
         {"xls/hostile/formula-without-text.xls", SheetOpen::Damaged},
-        {"xls/hostile/column.xls", SheetOpen::Damaged},             // column 301 of 256
+        {"xls/hostile/column.xls", SheetOpen::Damaged}, // column 301 of 256
         {"xls/hostile/error-code.xls", SheetOpen::Damaged},
         {"xls/hostile/not-biff8.xls", SheetOpen::Damaged},
         {"xls/hostile/chain-loop.xls", SheetOpen::Damaged},

@@ -54,7 +54,8 @@ TEST(XmlScanner, ReadsTheSameWhereverThePiecesEnd)
         const char* xml;
         const char* tokens;
     } cases[] = {
-        {"\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<a><!-- x > y --><b r=\"A1\"/><x:t r='1>2'>甲&amp;&#x4E59;&#20025;</x:t></a>\n",
+        {"\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<a><!-- x > y --><b r=\"A1\"/><x:t "
+         "r='1>2'>甲&amp;&#x4E59;&#20025;</x:t></a>\n",
          "<a<b[A1]>b<t[1>2]'甲&乙丹'>t>a"},
         {"<a>line\r\nnext\rlast<![CDATA[<&>]]></a>", "<a'line\nnext\nlast<&>'>a"},
         {"<a><b>&lt;&gt;&quot;&apos;</b ></a >", "<a<b'<>\"''>b>a"},
@@ -73,12 +74,29 @@ TEST(XmlScanner, ReadsTheSameWhereverThePiecesEnd)
         {"<1a/>", "!"},
         {"", "!"},
         {"<a><!-- not closed </a>", "<a!"},
+        {"<a/><!--c-->", "<a>a"},
+        {"<a>&#x0004E59;</a>", "<a'乙'>a"},
+        {"<a>&#x000000004E59;</a>", "<a!"},
+        {"<a>&amp</a>", "<a!"},
     };
     for (const auto& c : cases) {
         for (size_t piece : {size_t(1), size_t(3), size_t(1000)}) {
             SCOPED_TRACE(std::string(c.xml) + " in pieces of " + std::to_string(piece));
             EXPECT_EQ(scan(c.xml, piece), c.tokens);
         }
+    }
+}
+TEST(XmlScanner, AnEntityThatCannotEndFailsWithoutWaitingForMore)
+{
+    for (const std::string text : {"&" + std::string(1000, 'x'), "&#x" + std::string(20, '0')}) {
+        XmlScanner x;
+        const std::string xml = "<a>" + text;
+        x.feed(xml.data(), static_cast<qsizetype>(xml.size()));
+        XmlScanner::Token t = x.next();
+        EXPECT_EQ(t, XmlScanner::Token::Start);
+        while (t == XmlScanner::Token::Start || t == XmlScanner::Token::Text)
+            t = x.next();
+        EXPECT_EQ(t, XmlScanner::Token::Error) << text;
     }
 }
 } // namespace

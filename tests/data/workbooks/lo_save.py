@@ -5,6 +5,7 @@ active sheet of each saved file as CSV (cells as shown).
 usage: lo_save.py PIPE SOURCE ACTIVE_SHEET_INDEX OUT_BASE   saves OUT_BASE.xls, .xlsx and their CSV
        lo_save.py PIPE show WORKBOOK SHEET_INDEX OUT.csv     only the CSV of one workbook
        lo_save.py PIPE password SOURCE PASSWORD OUT_BASE      OUT_BASE.xls and .xlsx, encrypted
+       lo_save.py PIPE formats OUT.ods                        the cells of formats.py as a source
 
 A headless office keeps no view, so it cannot be told which sheet is active. It keeps the
 active sheet of a workbook it read from an .xlsx, though: the source goes out to an .xlsx
@@ -19,6 +20,7 @@ import zipfile
 
 import uno
 from com.sun.star.beans import NamedValue, PropertyValue
+from com.sun.star.lang import Locale
 
 
 def prop(name, value):
@@ -70,11 +72,41 @@ def show(desktop, workbook, sheet, csv):
             os.replace(full, os.path.abspath(csv))
 
 
+def build_formats(desktop, out):
+    """A new sheet with the cells of formats.py, each number format typed as a user in a
+    Chinese locale would."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import formats
+    doc = desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, (prop("Hidden", True),))
+    sheet = doc.Sheets.getByIndex(0)
+    sheet.Name = "地址"
+    locale = Locale("zh", "CN", "")
+    keys = doc.NumberFormats
+    for r, row in enumerate(formats.ROWS):
+        for c, value in enumerate(row):
+            cell = sheet.getCellByPosition(c, r)
+            if isinstance(value, str):
+                cell.setString(value)
+                continue
+            value, code = value
+            key = keys.queryKey(code, locale, False)
+            cell.NumberFormat = key if key != -1 else keys.addNew(code, locale)
+            if isinstance(value, str):
+                cell.setFormula(value)
+            else:
+                cell.setValue(float(value))
+    doc.storeToURL(url(out), (prop("FilterName", "calc8"),))
+    doc.close(True)
+
+
 def main():
     ctx = connect(sys.argv[1])
     desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
     if sys.argv[2] == "show":
         show(desktop, sys.argv[3], int(sys.argv[4]), sys.argv[5])
+        return
+    if sys.argv[2] == "formats":
+        build_formats(desktop, sys.argv[3])
         return
     hidden = (prop("Hidden", True),)
     if sys.argv[2] == "password":

@@ -9,6 +9,8 @@
 #               error and empty-text results
 #   latin.*     Latin text with characters of Windows-1252, the second sheet active, in the
 #               older .xls format
+#   formats.*   numbers with number formats (formats.py): landlines and postal codes padded with
+#               zeros, dates, a time, =NOW() as a date, and digits in grouping and currency formats
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -33,6 +35,15 @@ ssconvert --recalc --export-type=Gnumeric_Excel:excel_biff7 "$here/latin.gnumeri
 ssconvert -S --export-type=Gnumeric_stf:stf_csv "$here/gnumeric-latin-biff7.xls" "$work/latin-%s.csv"
 cp "$work/latin-Adressen.csv" "$here/gnumeric-latin-biff7.xls.csv"
 
+# Numbers as formatted: Gnumeric's CSV with the cells' formats applied.
+/usr/bin/python3 "$here/formats.py" "$work/formats.gnumeric"
+for ext in xls xlsx; do
+    ssconvert --recalc "$work/formats.gnumeric" "$here/gnumeric-formats.$ext"
+    ssconvert -S --export-type=Gnumeric_stf:stf_assistant -O 'separator=, format=preserve' \
+        "$here/gnumeric-formats.$ext" "$work/formats-$ext-%s.csv"
+    cp "$work/formats-$ext-地址.csv" "$here/gnumeric-formats.$ext.csv"
+done
+
 # LibreOffice Calc: .fods sources, through its own scripting bridge.
 soffice -env:UserInstallation="file://$work/profile" --headless --invisible --norestore \
     --accept="pipe,name=envprint-fixtures-$$;urp;" >"$work/office.log" 2>&1 &
@@ -40,6 +51,8 @@ office=$!
 pipe="envprint-fixtures-$$"
 /usr/bin/python3 "$here/lo_save.py" "$pipe" "$here/book.fods" 0 "$here/libreoffice-book"
 /usr/bin/python3 "$here/lo_save.py" "$pipe" "$here/formulas.fods" 1 "$here/libreoffice-formulas"
+/usr/bin/python3 "$here/lo_save.py" "$pipe" formats "$work/formats.ods"
+/usr/bin/python3 "$here/lo_save.py" "$pipe" "$work/formats.ods" 0 "$here/libreoffice-formats"
 # Protected by the password "envprint": an .xls with a FILEPASS record, an .xlsx in an encrypted
 # compound file.
 /usr/bin/python3 "$here/lo_save.py" "$pipe" password "$here/book.fods" envprint "$here/libreoffice-password"

@@ -2,6 +2,8 @@
 
 #include "Database.h"
 
+#include <algorithm>
+
 QString AddressSearch::containsPattern(const QString& text)
 {
     return QLatin1Char('%') + Database::likeEscape(text) + QLatin1Char('%');
@@ -29,14 +31,23 @@ AddressSearch::Condition AddressSearch::condition() const
 {
     Condition c;
     QStringList parts;
-    if (byName && !name.isEmpty()) {
-        parts << QStringLiteral("post_name LIKE ? ESCAPE '\\'");
-        c.params << containsPattern(name);
-    }
-    if (byUnit && !unit.isEmpty()) {
-        parts << QStringLiteral("post_unit LIKE ? ESCAPE '\\'");
-        c.params << containsPattern(unit);
-    }
+    const auto add = [&](const char* column, const QString& text) {
+        // LIKE folds only ASCII letters: without one, a plain substring test finds the same rows
+        // and reads no pattern.
+        const bool folds =
+            std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 128 && ch.isLetter(); });
+        if (folds) {
+            parts << QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(QLatin1String(column));
+            c.params << containsPattern(text);
+        } else {
+            parts << QStringLiteral("instr(%1, ?) > 0").arg(QLatin1String(column));
+            c.params << text;
+        }
+    };
+    if (byName && !name.isEmpty())
+        add("post_name", name);
+    if (byUnit && !unit.isEmpty())
+        add("post_unit", unit);
     c.where = parts.join(QStringLiteral(" AND "));
     return c;
 }

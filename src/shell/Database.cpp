@@ -169,7 +169,12 @@ bool Database::isValidFile(const QString& path, QString* why)
     }
 }
 
-Database::Database(SqliteDb db) : m_db(std::move(db)) {}
+Database::Database(SqliteDb db) : m_db(std::move(db))
+{
+    // A search reads the whole table: 16 MB of pages (a book of about 130,000 addresses) stay in
+    // memory between searches instead of being read from the file again.
+    m_db.execScript(QStringLiteral("PRAGMA cache_size=-16384"));
+}
 
 std::shared_ptr<Database> Database::open(const QString& path)
 {

@@ -130,6 +130,8 @@ TEST_F(FrmFindTest, TicksAndTextsChooseTheRows)
         {"underscore in a name", true, "_", true, "", names({"赵六_A"})},
         {"backslash is itself", true, "\\", true, "", {}},
         {"Latin letters ignore case", true, "", true, "ABC", names({"孙八%"})},
+        {"Latin letters among others ignore case", true, "", true, "C 贸", names({"孙八%"})},
+        {"no Latin letter: percent and text are themselves", true, "", true, "0%公", names({"王五"})},
         {"texts are not trimmed", true, "张三 ", true, "", {}},
         {"a Null company contains nothing", true, "钱", true, "公", {}},
     };
@@ -312,8 +314,8 @@ TEST_F(FrmFindTest, ATextLongerThanAnyStoredOneFindsNothingWithoutAMessage)
 
 TEST_F(FrmFindTest, ATextTooLongForLikeIsToldInChinese)
 {
-    // SQLite's LIKE refuses a pattern of a pasted page of text.
-    const QString page(20000, QChar(u'长'));
+    // SQLite's LIKE refuses a pattern of a pasted page of text (with a Latin letter: LIKE is asked).
+    const QString page = QStringLiteral("长a").repeated(20000);
     for (const UserSearch& c : {UserSearch{"name", page, QString()}, UserSearch{"company", QString(), page}}) {
         SCOPED_TRACE(c.what);
         folder.dialogs().shown.clear();

@@ -3,7 +3,6 @@
 #include "platform/Dialogs.h"
 #include "shell/ErrorText.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkInformation>
@@ -12,11 +11,7 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
-#include <cerrno>
 #include <cmath>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -481,53 +476,37 @@ void DownLoad::handleResumeStatus()
 bool DownLoad::openTarget(const QString& target, bool append)
 {
     m_target = target;
-    const QByteArray path = QFile::encodeName(target);
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-    do
-        m_fd = ::open(path.constData(), flags, 0666);
-    while (m_fd < 0 && errno == EINTR);
-    if (m_fd < 0)
-        m_fileError = errno;
-    return m_fd >= 0;
+    if (m_out.open(target, append))
+        return true;
+    m_fileError = m_out.error();
+    return false;
 }
 
 bool DownLoad::writeTarget(const QByteArray& bytes)
 {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(m_fd, data, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            m_fileError = n < 0 ? errno : ENOSPC;
-            return false;
-        }
-        data += n;
-        left -= n;
-    }
-    return true;
+    if (m_out.write(bytes))
+        return true;
+    m_fileError = m_out.error();
+    return false;
 }
 
 bool DownLoad::closeTarget()
 {
-    if (m_fd < 0)
+    if (m_out.close())
         return true;
-    // A file system that writes late (a network one) may report a full disk only here.
-    const bool ok = ::close(m_fd) == 0 || errno == EINTR;
-    if (!ok && m_fileError == 0)
-        m_fileError = errno;
-    m_fd = -1;
-    return ok;
+    if (m_fileError == 0)
+        m_fileError = m_out.error();
+    return false;
 }
 
 bool DownLoad::removeTarget(const QString& target)
 {
-    if (::unlink(QFile::encodeName(target).constData()) == 0 || errno == ENOENT)
-        return true;
-    m_target = target;
-    m_fileError = errno;
-    return false;
+    if (const int error = PlainFile::remove(target)) {
+        m_target = target;
+        m_fileError = error;
+        return false;
+    }
+    return true;
 }
 
 void DownLoad::startWriting(const QString& target, bool append)

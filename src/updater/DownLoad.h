@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/PlainFile.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -155,7 +157,7 @@ private:
     bool m_replyDone = false;
     bool m_headersSeen = false;
     // The file the body goes to, its path, and the errno of the call on it that failed (0: none).
-    int m_fd = -1;
+    PlainFile m_out;
     QString m_target;
     int m_fileError = 0;
     qint64 m_received = 0;

@@ -273,7 +273,7 @@ bool ExcelExchange::excelInput(QWidget* parent, QProgressBar* bar, const std::fu
         // Nothing to append or to replace the book with: nothing is asked and the book stays.
         tell(parent,
              QStringLiteral("工作簿“%1”从第%2行第%3列起没有找到地址，地址簿没有改变。")
-                 .arg(QDir::toNativeSeparators(path), QString::number(start.row), QString::number(start.column)),
+                 .arg(QFileInfo(path).fileName(), QString::number(start.row), QString::number(start.column)),
              QStringLiteral("提示"));
         return false;
     }

@@ -3,9 +3,13 @@
 #include "SheetReader.h"
 
 #include <QDate>
+#include <QHash>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace {
 enum class Tok : quint8 {
@@ -48,7 +52,8 @@ struct Section {
     Kind kind = Kind::General;
     std::vector<Token> tokens;
     bool twelveHour = false;
-    bool chinese = false; // a Chinese locale tag: month and weekday names in Chinese
+    bool chinese = false; // a Chinese locale tag: AM/PM in Chinese
+    bool englishNames = false; // a locale tag of another language: month and weekday names in English
     int fraction = 0; // digits of the second shown
     int placeholders = 0; // digits of a padded number
     qsizetype length = 0; // characters of a padded number that fills its placeholders
@@ -57,6 +62,14 @@ struct Section {
 bool startsWith(QStringView s, qsizetype at, const char* word)
 {
     return s.mid(at).startsWith(QLatin1StringView(word), Qt::CaseInsensitive);
+}
+
+// The UTF-16 units of the character at at: 2 for a surrogate pair, 0 past the end.
+qsizetype characterAt(QStringView s, qsizetype at)
+{
+    if (at >= s.size())
+        return 0;
+    return s[at].isHighSurrogate() && at + 1 < s.size() && s[at + 1].isLowSurrogate() ? 2 : 1;
 }
 
 qsizetype run(QStringView s, qsizetype at)
@@ -97,9 +110,10 @@ Section parseSection(QStringView s)
             i = stop + 1;
         } else if (u == '\\' || u == '_' || u == '*') {
             // An escaped character; the space of a character's width; a fill, which is dropped.
-            if (i + 1 < s.size() && u != '*')
-                literal(u == '_' ? QStringLiteral(" ") : QString(s[i + 1]));
-            i += 2;
+            const qsizetype n = characterAt(s, i + 1);
+            if (n > 0 && u != '*')
+                literal(u == '_' ? QStringLiteral(" ") : s.mid(i + 1, n).toString());
+            i += 1 + n;
         } else if (u == '[') {
             const qsizetype end = s.indexOf(QLatin1Char(']'), i + 1);
             const QStringView tag = s.mid(i + 1, (end < 0 ? s.size() : end) - i - 1);
@@ -111,7 +125,10 @@ Section parseSection(QStringView s)
                     currency = true;
                 bool ok = false;
                 const uint locale = dash < 0 ? 0 : tag.mid(dash + 1).toUInt(&ok, 16);
-                out.chinese = out.chinese || (ok && (locale & 0xFF) == 0x04);
+                if (ok && locale != 0) {
+                    out.chinese = (locale & 0xFF) == 0x04;
+                    out.englishNames = !out.chinese;
+                }
                 // The system's long date and its time, as a Chinese system shows them.
                 if (ok && (locale == 0xF800 || locale == 0xF400))
                     return parseSection(locale == 0xF800 ? u"yyyy\"年\"m\"月\"d\"日\"" : u"h:mm:ss");
@@ -144,7 +161,8 @@ Section parseSection(QStringView s)
             out.fraction = static_cast<int>(std::min<qsizetype>(n, 3));
             add(Tok::Fraction, out.fraction);
             i += 1 + n;
-        } else if (c.toLower() == u'e' && i + 1 < s.size() && (s[i + 1] == u'+' || s[i + 1] == u'-')) {
+        } else if (c.toLower() == u'e' && i > 0 && QStringView(u"0#?").contains(s[i - 1]) && i + 1 < s.size()
+                   && (s[i + 1] == u'+' || s[i + 1] == u'-')) {
             bad = true; // an exponent
             i += 2;
         } else if (QStringLiteral("ymdhsae").contains(c.toLower())) {
@@ -228,10 +246,22 @@ QString pad(qint64 n, int width)
     return QString(reinterpret_cast<const QChar*>(digits + at), 24 - at);
 }
 
-// Digits into the placeholders from the right; digits left over go before the first.
-QString padded(const Section& s, qint64 n)
+// The whole number nearest to n (not negative) in digits, "" for 0: as many as the double
+// holds, never in exponent form.
+QString wholeDigits(double n)
 {
-    const QString digits = n == 0 ? QString() : pad(n, 1);
+    if (n < 9e18) {
+        const qint64 whole = std::llround(n);
+        return whole == 0 ? QString() : pad(whole, 1);
+    }
+    char digits[400];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n, std::chars_format::fixed, 0);
+    return ec == std::errc() ? QString::fromLatin1(digits, end - digits) : QString();
+}
+
+// Digits into the placeholders from the right; digits left over go before the first.
+QString padded(const Section& s, const QString& digits)
+{
     const qsizetype missing = s.placeholders - digits.size();
     QString out;
     out.reserve(s.length + std::max<qsizetype>(0, -missing));
@@ -242,7 +272,7 @@ QString padded(const Section& s, qint64 n)
             continue;
         }
         if (k == 0 && missing < 0)
-            out += digits.left(-missing);
+            out += QStringView(digits).left(-missing);
         const qsizetype at = k++ - missing;
         if (at >= 0)
             out += digits[at];
@@ -262,9 +292,10 @@ QDate dayOf(qint64 day, bool date1904)
 }
 
 constexpr qint64 DayMs = 86400000;
-// The longest code a spreadsheet program takes; a longer one is shown as general.
-constexpr qsizetype MaxCode = 255;
-constexpr double LastSerial = 2958466; // 1 January 10000
+constexpr qsizetype MaxCode = NumberFormats::MaxCode;
+// The day after the last one a date shows (31 December 9999), in each date system.
+constexpr qint64 DaysIn1900 = 2958466;
+constexpr qint64 DaysIn1904 = DaysIn1900 - 1462;
 
 const char* const MonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                   "July",    "August",   "September", "October", "November", "December"};
@@ -284,16 +315,24 @@ QString weekday(const QDate& d)
 
 QString fallback(qint64 total, bool date1904)
 {
-    const qint64 seconds = (total + 500) / 1000;
+    const qint64 seconds = total / 1000;
     const QDate d = dayOf(seconds / 86400, date1904);
     const int s = static_cast<int>(seconds % 86400);
     return NumberFormat::dateTimeText(d.year(), d.month(), d.day(), s / 3600, s / 60 % 60, s % 60, seconds < 86400);
 }
 
-QString dateText(const Section& s, double value, bool date1904)
+// value as the section shows it; nothing when it is no date the section can show.
+std::optional<QString> dateText(const Section& s, double value, bool date1904)
 {
-    const qint64 unit = s.fraction >= 3 ? 1 : s.fraction == 2 ? 10 : s.fraction == 1 ? 100 : 1000;
+    const qint64 days = date1904 ? DaysIn1904 : DaysIn1900;
+    if (!(value > -1 && value < double(days + 1)))
+        return std::nullopt;
+    // Rounded to what the section shows: the plain date and time show whole seconds.
+    const int fraction = s.kind == Kind::DateFallback ? 0 : s.fraction;
+    const qint64 unit = fraction >= 3 ? 1 : fraction == 2 ? 10 : fraction == 1 ? 100 : 1000;
     const qint64 total = std::llround(value * DayMs / unit) * unit;
+    if (total < 0 || total >= days * DayMs)
+        return std::nullopt;
     if (s.kind == Kind::DateFallback)
         return fallback(total, date1904);
     const QDate d = dayOf(total / DayMs, date1904);
@@ -308,14 +347,14 @@ QString dateText(const Section& s, double value, bool date1904)
         case Tok::Month:
             if (t.width <= 2)
                 out += pad(d.month(), t.width);
-            else if (s.chinese)
+            else if (!s.englishNames)
                 out += (t.width == 3 ? QString::number(d.month()) : cn(ChineseNumbers[d.month() - 1])) + u'月';
             else
                 out += QLatin1StringView(MonthNames[d.month() - 1]).left(t.width == 3 ? 3 : t.width == 5 ? 1 : 99);
             break;
         case Tok::Day: out += pad(d.day(), t.width); break;
         case Tok::Weekday:
-            if (!s.chinese) {
+            if (s.englishNames) {
                 out += QLatin1StringView(DayNames[d.dayOfWeek() - 1]).left(t.width == 3 ? 3 : 99);
                 break;
             }
@@ -356,7 +395,7 @@ std::vector<QStringView> split(QStringView code)
         else if (quoted)
             continue;
         else if (c == u'\\' || c == u'_' || c == u'*')
-            ++i;
+            i += characterAt(code, i + 1);
         else if (c == u'[') {
             const qsizetype end = code.indexOf(QLatin1Char(']'), i);
             i = end < 0 ? code.size() : end;
@@ -379,15 +418,28 @@ struct NumberFormats::Format {
             sections.push_back(parseSection(s));
     }
     Kind kind() const { return sections.front().kind; }
+    // The memory it takes, about.
+    qint64 bytes() const
+    {
+        const auto text = [](const QString& t) { return t.isEmpty() ? 0 : 32 + 2 * qint64(t.capacity()); };
+        qint64 n = sizeof(Format) + 16 + qint64(sections.capacity() * sizeof(Section));
+        for (const Section& section : sections) {
+            n += qint64(section.tokens.capacity() * sizeof(Token));
+            for (const Token& t : section.tokens)
+                n += text(t.text) + text(t.pm);
+        }
+        return n;
+    }
     bool isDate() const { return kind() == Kind::Date || kind() == Kind::DateFallback; }
 
     QString text(double value, bool date1904) const
     {
         if (!std::isfinite(value))
             return SheetReader::numberText(value);
-        if (isDate())
-            return value >= 0 && value < LastSerial ? dateText(sections.front(), value, date1904)
-                                                    : SheetReader::numberText(value);
+        if (isDate()) {
+            const std::optional<QString> date = dateText(sections.front(), value, date1904);
+            return date ? *date : SheetReader::numberText(value);
+        }
         if (kind() != Kind::Padded)
             return SheetReader::numberText(value);
         // The first section for positive numbers; the second, when there is one, for negative
@@ -401,12 +453,10 @@ struct NumberFormats::Format {
         const double shown = std::fabs(value);
         const bool sign = negative && s == &sections.front();
         switch (s->kind) {
-        case Kind::Padded:
-            if (shown < 1e15) {
-                const qint64 n = std::llround(shown);
-                return (sign && n != 0 ? QStringLiteral("-") : QString()) + padded(*s, n);
-            }
-            break;
+        case Kind::Padded: {
+            const QString digits = wholeDigits(shown);
+            return (sign && !digits.isEmpty() ? QStringLiteral("-") : QString()) + padded(*s, digits);
+        }
         case Kind::Literal: {
             QString out;
             for (const Token& t : s->tokens)
@@ -482,48 +532,79 @@ double NumberFormat::serial(int year, int month, int day, int msecOfDay, bool da
     return static_cast<double>(days) + static_cast<double>(msecOfDay) / DayMs;
 }
 
-NumberFormats::NumberFormats() = default;
+NumberFormats::NumberFormats(SheetGrid* budget) : m_budget(budget) {}
 NumberFormats::~NumberFormats() = default;
 
-void NumberFormats::setCode(int id, const QString& code)
+void NumberFormats::charge(qint64 bytes)
 {
-    m_codes.emplace_back(id, code);
+    if (m_budget)
+        m_budget->charge(bytes);
+}
+
+void NumberFormats::setCode(int id, QStringView code)
+{
+    if (code.size() > MaxCode) {
+        dropCode(id);
+        return;
+    }
+    charge(qint64(sizeof(m_codes[0])) + 32 + 2 * code.size());
+    m_codes.emplace_back(id, code.toString());
+}
+
+void NumberFormats::dropCode(int id)
+{
+    charge(sizeof(m_codes[0]));
+    m_codes.emplace_back(id, QString());
 }
 
 void NumberFormats::addStyle(int id)
 {
+    charge(sizeof(int) + sizeof(quint16));
     m_styleIds.push_back(id);
 }
 
-void NumberFormats::finish()
+bool NumberFormats::finish(const std::function<bool()>& progress)
 {
+    // By id, the code set last for an id after those set before it.
+    std::stable_sort(m_codes.begin(), m_codes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    constexpr qint64 Node = 64; // an entry of a map below
     std::map<int, quint16> byId;
-    std::map<int, QString> codes;
-    for (auto& [id, code] : m_codes)
-        codes.insert_or_assign(id, std::move(code));
+    QHash<QString, quint16> byCode; // each code text parsed once
     m_styles.assign(m_styleIds.size(), 0);
+    int parsed = 0;
     for (size_t i = 0; i < m_styleIds.size(); ++i) {
         const int id = m_styleIds[i];
         auto found = byId.find(id);
         if (found == byId.end()) {
-            const auto custom = codes.find(id);
-            const QString code = custom != codes.end() ? custom->second : NumberFormat::builtinCode(id);
+            const auto custom = std::upper_bound(m_codes.begin(), m_codes.end(), id,
+                                                 [](int id, const auto& code) { return id < code.first; });
+            const QString code = custom != m_codes.begin() && std::prev(custom)->first == id
+                                     ? std::prev(custom)->second
+                                     : NumberFormat::builtinCode(id);
             quint16 index = 0;
-            if (!code.isEmpty() && code.size() <= MaxCode && m_formats.size() < 0xFFFF) {
+            if (const auto same = byCode.constFind(code); same != byCode.constEnd()) {
+                index = *same;
+            } else if (!code.isEmpty() && m_formats.size() < 0xFFFF) {
+                if (++parsed % 256 == 0 && progress && !progress())
+                    return false;
                 auto format = std::make_unique<Format>(code);
                 if (format->isDate() || format->kind() == Kind::Padded) {
+                    charge(format->bytes() + qint64(sizeof(m_formats[0])));
                     m_formats.push_back(std::move(format));
                     index = static_cast<quint16>(m_formats.size());
                 }
+                charge(Node);
+                byCode.insert(code, index);
             }
+            charge(Node);
             found = byId.emplace(id, index).first;
         }
         m_styles[i] = found->second;
     }
-    m_styleIds.clear();
-    m_codes.clear();
+    std::vector<int>().swap(m_styleIds);
+    std::vector<std::pair<int, QString>>().swap(m_codes);
+    return true;
 }
-
 QString NumberFormats::text(double value, int style) const
 {
     const quint16 index = style >= 0 && size_t(style) < m_styles.size() ? m_styles[size_t(style)] : 0;

@@ -132,12 +132,37 @@ int SheetGrid::rowCount() const
     return m_rows.empty() ? 0 : m_firstRow + static_cast<int>(m_rows.size()) - 1;
 }
 
+void SheetGrid::beginCells()
+{
+    if (m_cellsBegun)
+        return;
+    m_cellsBegun = true;
+    m_beforeCells = m_texts.mark();
+    m_usedBeforeCells = m_used;
+}
+
+void SheetGrid::readWhole()
+{
+    m_rows = {};
+    m_cells = {};
+    m_apart = {};
+    if (m_cellsBegun) {
+        m_texts.dropBack(m_beforeCells);
+        m_used = m_usedBeforeCells;
+        m_cellsBegun = false;
+    }
+    m_checked = 0;
+    m_stopped = false;
+    m_whole = true;
+}
+
 void SheetGrid::setText(int row, int column, QStringView text)
 {
     const qint64 r = qint64(row) - m_firstRow;
     const qint64 c = qint64(column) - m_firstColumn;
     if (m_stopped || r < 0 || c < 0 || c >= m_columnCount)
         return;
+    beginCells();
     setShared(row, column, text.isEmpty() ? TextPool::Ref() : keep(text));
 }
 
@@ -159,6 +184,7 @@ void SheetGrid::setShared(int row, int column, TextPool::Ref text)
     const qint64 c = qint64(column) - m_firstColumn;
     if (m_stopped || r < 0 || c < 0 || c >= m_columnCount)
         return;
+    beginCells();
     const auto at = static_cast<size_t>(r);
     if (at >= m_rows.size()) {
         if (text.length == 0)
@@ -230,7 +256,7 @@ bool SheetGrid::rowsBefore(int row)
 {
     if (m_stopped)
         return false;
-    if (m_stopColumns == 0)
+    if (m_stopColumns == 0 || m_whole)
         return true;
     const qint64 done = qint64(row) - m_firstRow; // rows from firstRow known complete
     for (; m_checked < done; ++m_checked) {
@@ -249,6 +275,7 @@ bool SheetGrid::rowsBefore(int row)
 
 void SheetGrid::finish()
 {
+    m_whole = false;
     if (m_stopColumns > 0 && !m_stopped)
         rowsBefore(m_firstRow + static_cast<int>(m_rows.size()) + 1);
 }

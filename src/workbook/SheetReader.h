@@ -83,6 +83,17 @@ public:
         quint32 length = 0;
     };
     Ref add(QStringView text);
+    // Where the next text goes; dropBack() forgets the texts added after it.
+    struct Mark {
+        size_t blocks = 0;
+        qsizetype used = Block;
+    };
+    Mark mark() const { return {m_blocks.size(), m_used}; }
+    void dropBack(Mark mark)
+    {
+        m_blocks.resize(mark.blocks);
+        m_used = mark.used;
+    }
     QStringView view(Ref ref) const
     {
         return ref.length == 0 ? QStringView()
@@ -121,6 +132,13 @@ public:
     bool rowsBefore(int row);
     // Forgets the rows from the stop row of the request on.
     void finish();
+    // Forgets every cell set so far and the texts kept for them (shared ones stay), for a read
+    // of the sheet again: whole, as no row stops it, the rows picked by finish().
+    void readWhole();
+
+    // Counts memory that a reader keeps for this sheet beside the grid (its number formats)
+    // against the budget; past it SheetLimit (SheetOpen::TooLarge) is thrown.
+    void charge(qint64 bytes);
 
 private:
     struct Cell {
@@ -137,8 +155,8 @@ private:
     };
     const Cell* find(int row, int column) const;
     TextPool::Ref keep(QStringView text);
-    void charge(qint64 bytes);
     std::vector<Cell>& setApart(size_t row);
+    void beginCells();
 
     int m_firstRow;
     int m_firstColumn;
@@ -146,6 +164,11 @@ private:
     int m_stopColumns;
     int m_checked = 0; // rows before firstRow + m_checked are known not to be the stop row
     bool m_stopped = false;
+    bool m_whole = false; // no stop before finish()
+    // Of the texts and the budget before the first cell was set.
+    bool m_cellsBegun = false;
+    TextPool::Mark m_beforeCells;
+    qint64 m_usedBeforeCells = 0;
     std::vector<Row> m_rows; // from firstRow
     std::deque<Cell> m_cells;
     std::unordered_map<size_t, std::vector<Cell>> m_apart;

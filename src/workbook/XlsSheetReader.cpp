@@ -327,7 +327,7 @@ struct Sheet {
 class Biff {
 public:
     Biff(const QByteArray& stream, const SheetRequest& request, SheetGrid& grid)
-        : m_stream(stream), m_request(request), m_grid(grid)
+        : m_stream(stream), m_request(request), m_grid(grid), m_formats(&grid)
     {
     }
 
@@ -439,10 +439,9 @@ private:
                 continue;
             }
             if (r.type == Eof) {
-                if (depth-- == 0) {
-                    m_formats.finish();
-                    return SheetOpen::Read;
-                }
+                if (depth-- == 0)
+                    return m_formats.finish([&] { return goOn(records.at()); }) ? SheetOpen::Read
+                                                                                 : SheetOpen::Cancelled;
                 continue;
             }
             if (depth > 0)
@@ -453,11 +452,10 @@ private:
                     m_formats.setDate1904(le16(r.body) == 1);
                 break;
             case Format: {
-                // The format's id, then its code.
+                // The format's id, then its code; a code longer than a format takes is not kept.
                 Pieces p(r, records);
                 const int id = static_cast<int>(p.u16());
-                const QString code = string(p, !m_biff8);
-                m_formats.setCode(id, code);
+                m_formats.setCode(id, string(p, !m_biff8));
                 break;
             }
             case Xf:

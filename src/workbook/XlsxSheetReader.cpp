@@ -8,7 +8,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QXmlStreamReader>
 
 #include <charconv>
 #include <cmath>
@@ -17,7 +16,7 @@
 #include <vector>
 
 namespace {
-// workbook.xml, relationships: small parts.
+// workbook.xml, the relationships and the styles: small parts, streamed all the same.
 constexpr qint64 SmallPartLimit = 64 * 1024 * 1024;
 // What follows the end of the reading in a part is unpacked only to check the part, and only
 // this much of it.
@@ -27,11 +26,6 @@ constexpr int MaxColumn = 16384;
 // The most bytes of XML a cell's or shared string's text may take: each character written as
 // "_xHHHH_".
 constexpr size_t MaxTextBytes = 7 * size_t(WorkbookWriter::MaxText);
-
-bool is(QStringView name, const char* literal)
-{
-    return name == QLatin1StringView(literal);
-}
 
 // "_xHHHH_" stands for the character HHHH; "_x005F_" is how a literal underscore before such a
 // text is written. A surrogate that is not one of a pair reads as U+FFFD.
@@ -99,29 +93,29 @@ enum class Step { Go, Done, Fail };
 
 class Reader {
 public:
-    Reader(const SheetRequest& request, SheetGrid& grid) : m_request(request), m_grid(grid) {}
+    Reader(const SheetRequest& request, SheetGrid& grid) : m_request(request), m_grid(grid), m_formats(&grid) {}
 
     SheetOpen read(const QString& path)
     {
         if (!m_zip.open(path, &m_why))
             return SheetOpen::Damaged;
         m_total = std::max<qint64>(1, m_zip.fileSize());
-        const QString book = workbookPart();
-        if (m_cancelled)
-            return cancelled();
+        QString book;
+        if (SheetOpen r = workbookPart(&book); r != SheetOpen::Read)
+            return r;
         if (book.isEmpty()) {
             m_why = QStringLiteral("no workbook part");
             return SheetOpen::NotWorkbook;
         }
         QString sheet, strings;
         if (SheetOpen r = parts(book, &sheet, &strings); r != SheetOpen::Read)
-            return m_cancelled ? cancelled() : r;
+            return r;
         if (m_chart) {
             m_grid.finish();
             return SheetOpen::Read;
         }
-        if (!readStyles())
-            return m_cancelled ? cancelled() : SheetOpen::Damaged;
+        if (SheetOpen r = readStyles(); r != SheetOpen::Read)
+            return r;
         if (!strings.isEmpty()) {
             if (SheetOpen r = parse(strings, XlsxSheetReader::PartLimit, [this](XmlScanner& x, XmlScanner::Token t) {
                     return sharedString(x, t);
@@ -129,8 +123,19 @@ public:
                 r != SheetOpen::Read)
                 return r;
         }
-        if (SheetOpen r = parse(sheet, XlsxSheetReader::PartLimit, [this](XmlScanner& x, XmlScanner::Token t) { return cell(x, t); });
-            r != SheetOpen::Read)
+        const qint64 sheetFrom = m_done;
+        SheetOpen r = parse(sheet, XlsxSheetReader::PartLimit, [this](XmlScanner& x, XmlScanner::Token t) { return cell(x, t); });
+        if (r == SheetOpen::Read && m_back) {
+            // A row or cell went back above a row already passed: the sheet is read again whole,
+            // and the rows are picked once every cell is in.
+            m_grid.readWhole();
+            m_done = sheetFrom;
+            m_row = m_column = m_lastRow = 0;
+            m_whole = true;
+            m_back = m_skipping = false;
+            r = parse(sheet, XlsxSheetReader::PartLimit, [this](XmlScanner& x, XmlScanner::Token t) { return cell(x, t); });
+        }
+        if (r != SheetOpen::Read)
             return r;
         m_grid.finish();
         return SheetOpen::Read;
@@ -143,8 +148,10 @@ private:
     // said stop.
     bool report(qint64 at)
     {
+        // Never back, though a sheet may be read twice.
+        m_permille = std::max(m_permille, static_cast<int>(std::min<qint64>(1000, at * 1000 / m_total)));
         if (!m_cancelled && m_request.progress)
-            m_cancelled = !m_request.progress(static_cast<int>(std::min<qint64>(1000, at * 1000 / m_total)));
+            m_cancelled = !m_request.progress(m_permille);
         return !m_cancelled;
     }
     SheetOpen cancelled()
@@ -153,157 +160,144 @@ private:
         return SheetOpen::Cancelled;
     }
 
-    QByteArray small(const QString& name)
+    // Resolves a relationship's target from the folder of its part to the name the zip holds it
+    // under; "" for one outside the zip or not in it, which is passed over as a part would be.
+    QString target(const QString& folder, std::string_view written) const
     {
-        QByteArray bytes;
-        const qint64 before = m_done;
-        const ZipArchive::Result r = m_zip.readAll(name, SmallPartLimit, &bytes, &m_why,
-                                                   [&](qint64 consumed) { return report(before + consumed); });
-        m_done = before + std::max<qint64>(0, m_zip.packedSize(name));
-        return r == ZipArchive::Result::Ok ? bytes : QByteArray();
+        QString target = qs(written);
+        target = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QDir::cleanPath(folder + target);
+        target = m_zip.nameOf(target);
+        return target.startsWith(QLatin1StringView("../")) || !m_zip.contains(target) ? QString() : target;
     }
 
-    // Relationship targets of a part that the zip holds: Id -> (Type, part name).
-    struct Relation {
-        QString id, type, target;
-    };
-    std::vector<Relation> relations(const QString& part)
+    // Streams the relationships of part through each(id, type, target) for those whose target
+    // the zip holds.
+    template <typename Each>
+    SheetOpen relations(const QString& part, Each each)
     {
         const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
         const QString folder = part.left(slash + 1);
         const QString relsName =
             m_zip.nameOf(folder + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels"));
-        std::vector<Relation> out;
         if (!m_zip.contains(relsName))
-            return out;
-        QXmlStreamReader x(small(relsName));
-        for (int n = 1; !x.atEnd(); ++n) {
-            if (n % 1024 == 0 && !report(m_done))
-                break;
-            if (x.readNext() != QXmlStreamReader::StartElement || !is(x.name(), "Relationship"))
-                continue;
-            const QXmlStreamAttributes a = x.attributes();
-            if (a.value(QLatin1StringView("TargetMode")) == QLatin1StringView("External"))
-                continue;
-            QString target = a.value(QLatin1StringView("Target")).toString();
-            target = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QDir::cleanPath(folder + target);
-            target = m_zip.nameOf(target);
-            // Relationships to parts the zip does not hold are passed over, as a part would be.
-            if (target.startsWith(QLatin1StringView("../")) || !m_zip.contains(target))
-                continue;
-            out.push_back(
-                {a.value(QLatin1StringView("Id")).toString(), a.value(QLatin1StringView("Type")).toString(), target});
-        }
-        return out;
+            return SheetOpen::Read;
+        return parse(relsName, SmallPartLimit, [&](XmlScanner& x, XmlScanner::Token token) {
+            if (token != XmlScanner::Token::Start || x.name() != "Relationship" || x.attribute("TargetMode") == "External")
+                return Step::Go;
+            const QString to = target(folder, x.attribute("Target"));
+            if (!to.isEmpty())
+                each(x.attribute("Id"), x.attribute("Type"), to);
+            return Step::Go;
+        });
     }
 
-    QString workbookPart()
+    // The workbook part, "" when there is none.
+    SheetOpen workbookPart(QString* book)
     {
-        for (const Relation& r : relations(QString()))
-            if (r.type.endsWith(QLatin1StringView("/officeDocument")) && m_zip.contains(r.target))
-                return r.target;
-        const QString book = m_zip.nameOf(QStringLiteral("xl/workbook.xml"));
-        return m_zip.contains(book) ? book : QString();
+        const SheetOpen r = relations(QString(), [&](std::string_view, std::string_view type, const QString& to) {
+            if (book->isEmpty() && type.ends_with("/officeDocument"))
+                *book = to;
+        });
+        if (r != SheetOpen::Read)
+            return r;
+        if (book->isEmpty()) {
+            const QString fallback = m_zip.nameOf(QStringLiteral("xl/workbook.xml"));
+            if (m_zip.contains(fallback))
+                *book = fallback;
+        }
+        return SheetOpen::Read;
     }
 
     // The active sheet's part and the shared strings' part ("" when there are none); m_chart when
     // the active sheet is a chart, which holds no cells.
     SheetOpen parts(const QString& book, QString* sheet, QString* strings)
     {
-        QXmlStreamReader x(small(book));
         int active = 0;
         bool viewSeen = false;
-        QStringList ids;
-        for (int n = 1; !x.atEnd(); ++n) {
-            if (n % 1024 == 0 && !report(m_done))
-                return SheetOpen::Cancelled;
-            if (x.readNext() != QXmlStreamReader::StartElement)
-                continue;
-            if (is(x.name(), "workbookPr")) {
-                const QStringView on = x.attributes().value(QLatin1StringView("date1904"));
-                m_formats.setDate1904(on == QLatin1StringView("1") || on == QLatin1StringView("true"));
-            } else if (is(x.name(), "workbookView") && !viewSeen) {
+        std::vector<std::string> ids; // of the sheets, in their order
+        SheetOpen r = parse(book, SmallPartLimit, [&](XmlScanner& x, XmlScanner::Token token) {
+            if (token != XmlScanner::Token::Start)
+                return Step::Go;
+            if (x.name() == "workbookPr") {
+                const std::string_view on = x.attribute("date1904");
+                m_formats.setDate1904(on == "1" || on == "true");
+            } else if (x.name() == "workbookView" && !viewSeen) {
                 viewSeen = true;
-                active = x.attributes().value(QLatin1StringView("activeTab")).toInt();
-            } else if (is(x.name(), "sheet")) {
-                QString id;
-                for (const QXmlStreamAttribute& a : x.attributes())
-                    if (is(a.name(), "id") && !a.namespaceUri().isEmpty())
-                        id = a.value().toString();
-                ids << id;
+                if (!whole(x.attribute("activeTab"), &active))
+                    active = 0;
+            } else if (x.name() == "sheet") {
+                const std::string_view id = x.prefixedAttribute("id");
+                m_grid.charge(qint64(sizeof(std::string) + id.size()));
+                ids.emplace_back(id);
             }
-        }
-        if (x.hasError()) {
-            m_why = QStringLiteral("%1: %2").arg(book, x.errorString());
-            return SheetOpen::Damaged;
-        }
-        if (ids.isEmpty()) {
+            return Step::Go;
+        });
+        if (r != SheetOpen::Read)
+            return r;
+        if (ids.empty()) {
             m_why = QStringLiteral("no worksheet");
             return SheetOpen::Damaged;
         }
-        if (active < 0 || active >= ids.size())
+        if (active < 0 || size_t(active) >= ids.size())
             active = 0;
-        const std::vector<Relation> related = relations(book);
-        if (m_cancelled)
-            return SheetOpen::Cancelled;
-        for (const Relation& r : related) {
-            if (r.id == ids.at(active)) {
-                *sheet = r.target;
-                m_chart = r.type.endsWith(QLatin1StringView("/chartsheet"));
-            } else if (r.type.endsWith(QLatin1StringView("/sharedStrings")))
-                *strings = r.target;
-            else if (r.type.endsWith(QLatin1StringView("/styles")))
-                m_styles = r.target;
-        }
-        if (sheet->isEmpty() || !m_zip.contains(*sheet)) {
-            m_why = QStringLiteral("sheet %1 (%2) missing").arg(active + 1).arg(*sheet);
-            return SheetOpen::Damaged;
-        }
-        if (!strings->isEmpty() && !m_zip.contains(*strings)) {
-            m_why = QStringLiteral("shared strings %1 missing").arg(*strings);
+        const std::string& activeId = ids[size_t(active)];
+        // Of each, the last relationship that names it.
+        r = relations(book, [&](std::string_view id, std::string_view type, const QString& to) {
+            if (id == activeId) {
+                *sheet = to;
+                m_chart = type.ends_with("/chartsheet");
+            } else if (type.ends_with("/sharedStrings")) {
+                *strings = to;
+            } else if (type.ends_with("/styles")) {
+                m_styles = to;
+            }
+        });
+        if (r != SheetOpen::Read)
+            return r;
+        if (sheet->isEmpty()) {
+            m_why = QStringLiteral("sheet %1 missing").arg(active + 1);
             return SheetOpen::Damaged;
         }
         return SheetOpen::Read;
     }
 
     // The number formats of the cell styles; a workbook without styles shows every number in
-    // the general form. False when the part is damaged or the progress said stop.
-    bool readStyles()
+    // the general form.
+    SheetOpen readStyles()
     {
-        if (!m_styles.isEmpty() && m_zip.contains(m_styles)) {
-            QXmlStreamReader x(small(m_styles));
+        if (!m_styles.isEmpty()) {
             bool inCellStyles = false;
             int entries = 0;
-            for (int n = 1; !x.atEnd(); ++n) {
-                if (n % 1024 == 0 && !report(m_done))
-                    return false;
-                const QXmlStreamReader::TokenType token = x.readNext();
-                if (token == QXmlStreamReader::EndElement && is(x.name(), "cellXfs"))
+            const SheetOpen r = parse(m_styles, SmallPartLimit, [&](XmlScanner& x, XmlScanner::Token token) {
+                if (token == XmlScanner::Token::End && x.name() == "cellXfs")
                     inCellStyles = false;
-                if (token != QXmlStreamReader::StartElement)
-                    continue;
-                const bool code = is(x.name(), "numFmt"), style = inCellStyles && is(x.name(), "xf");
+                if (token != XmlScanner::Token::Start)
+                    return Step::Go;
+                const bool code = x.name() == "numFmt", style = inCellStyles && x.name() == "xf";
                 // A spreadsheet keeps at most 64,000 styles; more are a workbook made to be large.
-                if ((code || style) && ++entries > 2 * 65536) {
-                    m_why = QStringLiteral("%1: more than %2 styles and formats").arg(m_styles).arg(2 * 65536);
-                    return false;
-                }
-                const QXmlStreamAttributes a = x.attributes();
-                if (code)
-                    m_formats.setCode(a.value(QLatin1StringView("numFmtId")).toInt(),
-                                      a.value(QLatin1StringView("formatCode")).toString());
-                else if (is(x.name(), "cellXfs"))
+                if ((code || style) && ++entries > 2 * 65536)
+                    return fail(QStringLiteral("%1: more than %2 styles and formats").arg(m_styles).arg(2 * 65536));
+                int id = 0;
+                if ((code || style) && !whole(x.attribute("numFmtId"), &id))
+                    id = 0;
+                if (code) {
+                    // Past the longest code a format takes, its text need not be looked at.
+                    const std::string_view text = x.attribute("formatCode");
+                    if (text.size() > 4 * size_t(NumberFormats::MaxCode))
+                        m_formats.dropCode(id);
+                    else
+                        m_formats.setCode(id, qs(text));
+                } else if (x.name() == "cellXfs") {
                     inCellStyles = true;
-                else if (style)
-                    m_formats.addStyle(a.value(QLatin1StringView("numFmtId")).toInt());
-            }
-            if (x.hasError()) {
-                m_why = QStringLiteral("%1: %2").arg(m_styles, x.errorString());
-                return false;
-            }
+                } else if (style) {
+                    m_formats.addStyle(id);
+                }
+                return Step::Go;
+            });
+            if (r != SheetOpen::Read)
+                return r;
         }
-        m_formats.finish();
-        return true;
+        return m_formats.finish([this] { return report(m_done); }) ? SheetOpen::Read : cancelled();
     }
 
     // Streams the XML of part through handle, which may end the reading early.
@@ -428,10 +422,14 @@ private:
                     return fail(QStringLiteral("row number %1").arg(QString::fromUtf8(r.data(), qsizetype(r.size()))));
                 if (row < 1 || row > MaxRow)
                     return fail(QStringLiteral("row number %1").arg(row));
+                if (goesBack(row))
+                    return Step::Done;
                 m_row = row;
                 m_column = 0;
-                if (!m_grid.rowsBefore(row))
-                    return Step::Done;
+                // Past the request's stop row the rest is only looked through for a row that
+                // goes back.
+                if (!m_skipping && !m_grid.rowsBefore(row))
+                    m_skipping = true;
             } else if (m_inCell && m_keep) {
                 if (name == "v")
                     m_inValue = true;
@@ -471,6 +469,16 @@ private:
         return Step::Go;
     }
 
+    // Whether row goes back above a row already begun, where that matters: while the request
+    // may stop early, above which a row would be lost. Sets m_back, the reading then ends.
+    bool goesBack(int row)
+    {
+        if (!m_whole && m_request.stopColumns > 0 && row < m_lastRow && row >= m_request.firstRow)
+            m_back = true;
+        m_lastRow = std::max(m_lastRow, row);
+        return m_back;
+    }
+
     // A piece of a text; one too long for any cell fails at once.
     Step append(std::string& to, std::string_view piece)
     {
@@ -506,6 +514,8 @@ private:
             return fail(QStringLiteral("cell reference %1").arg(qs(r)));
         if (row < 1 || column > MaxColumn)
             return fail(QStringLiteral("cell outside a row or past the last column"));
+        if (goesBack(row))
+            return Step::Done;
         m_row = row;
         m_column = column;
         const std::string_view t = x.attribute("t");
@@ -528,7 +538,7 @@ private:
         int style = 0;
         m_style = whole(x.attribute("s"), &style) ? style : 0;
         m_inCell = true;
-        m_keep = row >= m_request.firstRow && column >= m_request.firstColumn
+        m_keep = !m_skipping && row >= m_request.firstRow && column >= m_request.firstColumn
                  && qint64(column) < qint64(m_request.firstColumn) + m_request.columnCount;
         m_hasInline = m_inInline = m_inValue = m_inText = false;
         m_phonetic = 0;
@@ -594,6 +604,7 @@ private:
     QString m_why;
     qint64 m_total = 1;
     qint64 m_done = 0;
+    int m_permille = 0;
     bool m_chart = false;
     QString m_styles; // the styles part, "" when there is none
     NumberFormats m_formats;
@@ -605,6 +616,10 @@ private:
 
     int m_row = 0;
     int m_column = 0;
+    int m_lastRow = 0; // the highest row begun
+    bool m_skipping = false; // past the stop row
+    bool m_back = false; // a row went back
+    bool m_whole = false; // read whole, the rows picked at the end
     int m_style = 0;
     Type m_type = Type::Number;
     bool m_inCell = false, m_keep = false, m_hasInline = false, m_inInline = false, m_inValue = false,

@@ -173,6 +173,16 @@ std::string_view XmlScanner::attribute(std::string_view name, bool* found) const
     return std::string_view();
 }
 
+std::string_view XmlScanner::prefixedAttribute(std::string_view name) const
+{
+    for (const Attr& a : m_attrs) {
+        const std::string_view qualified = std::string_view(m_attrStore).substr(a.nameAt, a.nameLength);
+        if (qualified.find(':') != std::string_view::npos && localName(qualified) == name)
+            return std::string_view(m_attrStore).substr(a.valueAt, a.valueLength);
+    }
+    return std::string_view();
+}
+
 XmlScanner::Token XmlScanner::next()
 {
     if (!m_error.isEmpty())

@@ -33,6 +33,8 @@ public:
     // Of the last Start: the value of an attribute by its name without prefix; found tells
     // whether the tag has it.
     std::string_view attribute(std::string_view name, bool* found = nullptr) const;
+    // The same, of an attribute written with a prefix ("r:id" for "id"); "" when there is none.
+    std::string_view prefixedAttribute(std::string_view name) const;
     // Of the last Text.
     std::string_view text() const { return m_text; }
 

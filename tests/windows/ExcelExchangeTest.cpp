@@ -431,7 +431,7 @@ TEST_F(ExcelExchangeTest, AnImportThatFindsNoAddressAsksNothingAndChangesNothing
         ASSERT_TRUE(dialogs().lastMessage());
         EXPECT_EQ(dialogs().lastMessage()->text.toStdString(),
                   QStringLiteral("工作簿“%1”从第%2行第%3列起没有找到地址，地址簿没有改变。")
-                      .arg(QDir::toNativeSeparators(c.path), QString::number(c.row), QString::number(c.column))
+                      .arg(QFileInfo(c.path).fileName(), QString::number(c.row), QString::number(c.column))
                       .toStdString());
         EXPECT_EQ(dialogs().lastMessage()->title, QStringLiteral("提示"));
         EXPECT_EQ(folder.read(QStringLiteral("post.mdb")), before);

@@ -43,7 +43,13 @@ TEST(NumberFormatTest, CodesShowNumbersAsTheSheetDoes)
         {"[>999999]000-0000;000000", 30001, "30001"},
         {"[DBNum1]000000", 30001, "30001"},
         {"###-####", 1234567, "1234567"},
-        {"000000", 1e16, "1e+16"},
+        // Sixteen digits and more: the whole number the double holds, never an exponent.
+        {"0", 6222021234567893, "6222021234567893"},
+        {"0", 62220212345678934.0, "62220212345678936"},
+        {"000-00000000", 6222021234567893, "62220212-34567893"},
+        {"000-00000000", 62220212345678934.0, "622202123-45678936"},
+        {"000000", 1e16, "10000000000000000"},
+        {"000000", -1e20, "-100000000000000000000"},
         // Dates and times.
         {"yyyy\"年\"m\"月\"d\"日\"", March5, "2024年3月5日"},
         {"[$-804]yyyy\\年m\\月d\\日", March5, "2024年3月5日"},
@@ -57,8 +63,25 @@ TEST(NumberFormatTest, CodesShowNumbersAsTheSheetDoes)
         {"[h]:mm", 1.5, "36:00"},
         {"mm:ss.0", 61.3 / 86400, "01:01.3"},
         {"hh:mm", 14.5 / 24 - 0.4 / 86400, "14:30"}, // rounded to the second shown
-        {"d-mmm-yy", March5, "5-Mar-24"},
-        {"dddd", March5, "Tuesday"},
+        // Month and weekday names in Chinese, but under a tag of another language.
+        {"d-mmm-yy", March5, "5-3月-24"},
+        {"mmmm", March5, "三月"},
+        {"dddd", March5, "星期二"},
+        {"[$-804]d-mmm-yy", March5, "5-3月-24"},
+        {"[$-804]mmmm", March5, "三月"},
+        {"[$-804]dddd", March5, "星期二"},
+        {"[$-409]d-mmm-yy", March5, "5-Mar-24"},
+        {"[$-409]mmmm", March5, "March"},
+        {"[$-409]dddd", March5, "Tuesday"},
+        {"[$-809]ddd d mmm", March5, "Tue 5 Mar"},
+        // A fill or a space takes a whole character, a pair of surrogates too.
+        {"yyyy*😀", March5, "2024"},
+        {"yyyy_😀", March5, "2024 "},
+        {"yyyy\\😀", March5, "2024😀"},
+        {"yyyy\"年\"m\"月\"d\"日\"*😀", March5, "2024年3月5日"},
+        {"0_😀;0", 7, "7 "},
+        // An e before a sign is an exponent only after a digit.
+        {"e-m-d", March5, "2024-3-5"},
         {"[$-804]mmmm dddd", March5, "三月 星期二"},
         {"aaaa", March5, "星期二"},
         {"[$-804]ddd", March5, "二"},
@@ -74,6 +97,9 @@ TEST(NumberFormatTest, CodesShowNumbersAsTheSheetDoes)
         // A date code on a number no date has: the general form.
         {"yyyy-mm-dd", -1, "-1"},
         {"yyyy-mm-dd", 3e6, "3000000"},
+        {"yyyy/m/d", 2958465, "9999/12/31"},
+        {"yyyy/m/d", 2958465.9999999, "2958465.9999999"}, // rounds to 1 January 10000
+        {"hh:mm:ss", -1e-9, "00:00:00"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NumberFormat::text(c.value, QString::fromUtf8(c.code)).toStdString(), std::string(c.shown))
@@ -112,6 +138,9 @@ TEST(NumberFormatTest, BuiltInFormatsAndTheDateSystems)
     from1904.setDate1904(true);
     from1904.finish();
     EXPECT_EQ(from1904.text(March5 - 1462, 0), QStringLiteral("2024/3/5"));
+    // The last day of the 1904 system lies 1,462 days before that of the 1900 system.
+    EXPECT_EQ(from1904.text(2958465 - 1462, 0), QStringLiteral("9999/12/31"));
+    EXPECT_EQ(from1904.text(2958465 - 1461, 0), QStringLiteral("2957004"));
     EXPECT_EQ(NumberFormat::serial(2024, 3, 5, 0, true), March5 - 1462);
     EXPECT_EQ(NumberFormat::serial(2024, 3, 5, 14 * 3600000 + 30 * 60000, false), March5At1430);
 }

@@ -29,6 +29,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "shell/Database.h"
 #include "shell/ModMain.h"
+#include "workbook/SheetReader.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -62,6 +63,28 @@ QStringList address(int i)
             QStringLiteral("上海市建国门外大街%1号%2室").arg(i % 999).arg(101 + i % 2000), QStringLiteral("上海")};
 }
 
+// The longest the reading of file, as the import asks for its sheet, goes without a progress
+// call (when the window is drawn and Esc looked at), from the start to the end, in seconds.
+double longestPause(const QString& file)
+{
+    SheetRequest request;
+    request.columnCount = AddressExchange::ColumnCount;
+    request.stopColumns = 6;
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    request.progress = [&](int) {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+        return true;
+    };
+    clock.start();
+    QString error;
+    const std::unique_ptr<SheetReader> sheet = SheetReader::open(file, request, &error);
+    longest = std::max(longest, clock.nsecsElapsed() - last);
+    return longest / 1e9;
+}
+
 int importOne(const QString& file)
 {
     auto dialogs = std::make_shared<ScriptedDialogs>();
@@ -77,8 +100,9 @@ int importOne(const QString& file)
     ExcelExchange::excelInput(nullptr, &bar);
     const double seconds = timer.nsecsElapsed() / 1e9;
     const qint64 rows = m.DbConn->scalar(QStringLiteral("SELECT COUNT(*) FROM post")).toLongLong();
+    const double peak = peakMB();
     const ScriptedDialogs::Shown* last = dialogs->lastMessage();
-    std::printf("%.3f %.0f %lld %s\n", seconds, peakMB(), static_cast<long long>(rows),
+    std::printf("%.3f %.0f %lld %.3f %s\n", seconds, peak, static_cast<long long>(rows), longestPause(file),
                 last ? qPrintable(last->text.section(QLatin1Char('\n'), -1)) : "-");
     return 0;
 }
@@ -245,6 +269,7 @@ int goals(const QString& self)
         double megabytes;
         qint64 rows; // 0: refused
         QString says; // the last line of the last message, or a part of it
+        double pause = 1e9; // the longest the reading may go without a progress call
     };
     const auto path = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
     std::printf("writing the workbooks...\n");
@@ -279,7 +304,8 @@ int goals(const QString& self)
         cases.append({QString::fromUtf8(large.name), file, 3, tooLarge ? 250.0 : 200.0, read ? 1 : 0,
                       read       ? done
                       : tooLarge ? memory
-                                 : damaged});
+                                 : damaged,
+                      0.2});
     }
     bool all = true;
     for (const Case& c : cases) {
@@ -291,12 +317,13 @@ int goals(const QString& self)
         const double seconds = out.value(0).toDouble();
         const double mb = out.value(1).toDouble();
         const qint64 rows = out.value(2).toLongLong();
-        const QString said = out.mid(3).join(QLatin1Char(' '));
-        const bool ok = out.size() >= 4 && seconds < c.seconds && mb < c.megabytes && rows == c.rows
+        const double pause = out.value(3).toDouble();
+        const QString said = out.mid(4).join(QLatin1Char(' '));
+        const bool ok = out.size() >= 5 && seconds < c.seconds && mb < c.megabytes && rows == c.rows && pause < c.pause
                         && said.contains(c.says);
         all = all && ok;
-        std::printf("%-48s %7.3f s %6.0f MB peak %8lld rows  %s  [%s]\n", qPrintable(c.name), seconds, mb,
-                    static_cast<long long>(rows), ok ? "PASS" : "FAIL", qPrintable(said.left(40)));
+        std::printf("%-56s %7.3f s %6.0f MB peak %8lld rows %6.3f s pause  %s  [%s]\n", qPrintable(c.name), seconds, mb,
+                    static_cast<long long>(rows), pause, ok ? "PASS" : "FAIL", qPrintable(said.left(40)));
     }
     std::printf("%s\n", all ? "PASS (all goals)" : "FAIL");
     return all ? 0 : 1;

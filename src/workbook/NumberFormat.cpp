@@ -532,7 +532,10 @@ double NumberFormat::serial(int year, int month, int day, int msecOfDay, bool da
     return static_cast<double>(days) + static_cast<double>(msecOfDay) / DayMs;
 }
 
-NumberFormats::NumberFormats(SheetGrid* budget) : m_budget(budget) {}
+NumberFormats::NumberFormats(SheetGrid* budget)
+    : m_budget(budget)
+{
+}
 NumberFormats::~NumberFormats() = default;
 
 void NumberFormats::charge(qint64 bytes)

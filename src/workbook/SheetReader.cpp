@@ -84,7 +84,7 @@ void SheetGrid::charge(qint64 bytes)
 {
     m_used += bytes;
     if (m_used > Budget)
-        throw SheetLimit(SheetOpen::TooLarge, "texts and cells over the memory budget");
+        throw SheetLimit(SheetOpen::TooLarge, "texts, cells and number formats over the memory budget");
 }
 
 TextPool::Ref SheetGrid::keep(QStringView text)

@@ -327,7 +327,10 @@ struct Sheet {
 class Biff {
 public:
     Biff(const QByteArray& stream, const SheetRequest& request, SheetGrid& grid)
-        : m_stream(stream), m_request(request), m_grid(grid), m_formats(&grid)
+        : m_stream(stream),
+          m_request(request),
+          m_grid(grid),
+          m_formats(&grid)
     {
     }
 
@@ -441,7 +444,7 @@ private:
             if (r.type == Eof) {
                 if (depth-- == 0)
                     return m_formats.finish([&] { return goOn(records.at()); }) ? SheetOpen::Read
-                                                                                 : SheetOpen::Cancelled;
+                                                                                : SheetOpen::Cancelled;
                 continue;
             }
             if (depth > 0)

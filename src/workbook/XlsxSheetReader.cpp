@@ -93,7 +93,12 @@ enum class Step { Go, Done, Fail };
 
 class Reader {
 public:
-    Reader(const SheetRequest& request, SheetGrid& grid) : m_request(request), m_grid(grid), m_formats(&grid) {}
+    Reader(const SheetRequest& request, SheetGrid& grid)
+        : m_request(request),
+          m_grid(grid),
+          m_formats(&grid)
+    {
+    }
 
     SheetOpen read(const QString& path)
     {
@@ -124,7 +129,8 @@ public:
                 return r;
         }
         const qint64 sheetFrom = m_done;
-        SheetOpen r = parse(sheet, XlsxSheetReader::PartLimit, [this](XmlScanner& x, XmlScanner::Token t) { return cell(x, t); });
+        SheetOpen r = parse(sheet, XlsxSheetReader::PartLimit,
+                            [this](XmlScanner& x, XmlScanner::Token t) { return cell(x, t); });
         if (r == SheetOpen::Read && m_back) {
             // A row or cell went back above a row already passed: the sheet is read again whole,
             // and the rows are picked once every cell is in.
@@ -133,7 +139,8 @@ public:
             m_row = m_column = m_lastRow = 0;
             m_whole = true;
             m_back = m_skipping = false;
-            r = parse(sheet, XlsxSheetReader::PartLimit, [this](XmlScanner& x, XmlScanner::Token t) { return cell(x, t); });
+            r = parse(sheet, XlsxSheetReader::PartLimit,
+                      [this](XmlScanner& x, XmlScanner::Token t) { return cell(x, t); });
         }
         if (r != SheetOpen::Read)
             return r;
@@ -177,12 +184,13 @@ private:
     {
         const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
         const QString folder = part.left(slash + 1);
-        const QString relsName =
-            m_zip.nameOf(folder + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels"));
+        const QString relsName = m_zip.nameOf(folder + QStringLiteral("_rels/") + part.mid(slash + 1)
+                                              + QStringLiteral(".rels"));
         if (!m_zip.contains(relsName))
             return SheetOpen::Read;
         return parse(relsName, SmallPartLimit, [&](XmlScanner& x, XmlScanner::Token token) {
-            if (token != XmlScanner::Token::Start || x.name() != "Relationship" || x.attribute("TargetMode") == "External")
+            if (token != XmlScanner::Token::Start || x.name() != "Relationship"
+                || x.attribute("TargetMode") == "External")
                 return Step::Go;
             const QString to = target(folder, x.attribute("Target"));
             if (!to.isEmpty())

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 #include <zlib.h>
 
 namespace {
@@ -257,6 +259,49 @@ QList<LargeWorkbook> LargeWorkbook::all()
         1000, "</Relationships>");
     for (int i = 0; i < 10000; ++i)
         manyEntries.add(QStringLiteral("xl/media/image%1.png").arg(i), "x", false);
+    // With a styles part: its first style general, as the address's cells use it.
+    const auto styled = [&](const std::function<void(ZipBuilder&, const QString&)>& addStyles) {
+        ZipBuilder zip = ZipBuilder::workbook(address, "<si/>");
+        for (ZipBuilder::Entry& e : zip.entries)
+            if (e.name == QLatin1StringView("xl/_rels/workbook.xml.rels"))
+                e = ZipBuilder().add(
+                    e.name, R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                            R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/)"
+                            R"(2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+                            R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/)"
+                            R"(2006/relationships/styles" Target="styles.xml"/></Relationships>)");
+        addStyles(zip, QStringLiteral("xl/styles.xml"));
+        return zip;
+    };
+    const QByteArray styleSheet = R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
+    // 65,535 formats of 255 characters, each of its own style; alike or each a code of its own.
+    const auto manyFormats = [&](bool alike) {
+        return styled([&](ZipBuilder& zip, const QString& name) {
+            QByteArray codes = styleSheet + "<numFmts>", styles = R"(<cellXfs><xf numFmtId="0"/>)";
+            for (int id = 1; id <= 65535; ++id) {
+                const QByteArray number = QByteArray::number(id);
+                // "0-0-…-0", or the id quoted and then that: 255 characters either way.
+                const QByteArray quoted = alike ? QByteArray() : "\"" + number + "\"";
+                const qsizetype rest = 255 - quoted.size();
+                const QByteArray code = quoted + QByteArray("0-").repeated(rest / 2 - (rest % 2 ? 0 : 1))
+                                        + (rest % 2 ? "0" : "00");
+                codes += R"(<numFmt numFmtId=")" + number + R"(" formatCode=")"
+                         + QByteArray(code).replace("\"", "&quot;") + R"("/>)";
+                styles += R"(<xf numFmtId=")" + number + R"("/>)";
+            }
+            zip.add(name, codes + "</numFmts>" + styles + "</cellXfs></styleSheet>");
+        });
+    };
+    const QByteArray oneStyle = R"(</numFmts><cellXfs><xf numFmtId="0"/><xf numFmtId="164"/></cellXfs></styleSheet>)";
+    const auto withWorkbook = [&](const QByteArray& head, const QByteArray& piece, qint64 times,
+                                  const QByteArray& tail) {
+        ZipBuilder zip = ZipBuilder::workbook(address, "<si/>");
+        for (qsizetype i = 0; i < zip.entries.size(); ++i)
+            if (zip.entries.at(i).name == QLatin1StringView("xl/workbook.xml"))
+                zip.entries.removeAt(i--);
+        zip.addRepeated(QStringLiteral("xl/workbook.xml"), head, piece, times, tail);
+        return zip;
+    };
     return {
         {"a shared string of 60 MB",
          with(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)", strings, "<sst><si><t>", mega, 60, "</t></si></sst>"),
@@ -274,5 +319,19 @@ QList<LargeWorkbook> LargeWorkbook::all()
         {"a sheet of 1.9 GB, rows then filler",
          with(address, sheet, sheetHead + address + "</sheetData>", QByteArray(1 << 20, ' '), 1900, "</worksheet>"),
          Outcome::Imported},
+        {"65,535 styles of one 255-character format", manyFormats(true), Outcome::Imported},
+        {"65,535 styles of 255-character formats, each its own", manyFormats(false), Outcome::TooLarge},
+        {"a format code of 60 MB", styled([&](ZipBuilder& zip, const QString& name) {
+             zip.addRepeated(name, styleSheet + R"(<numFmts><numFmt numFmtId="164" formatCode=")", mega, 60,
+                             "\"/>" + oneStyle);
+         }),
+         Outcome::Damaged},
+        {"a workbook attribute of 60 MB of &amp;",
+         withWorkbook(R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+                      R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+                      R"(<workbookPr codeName=")",
+                      QByteArray("&amp;").repeated(1 << 18), 48,
+                      R"("/><sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets></workbook>)"),
+         Outcome::Damaged},
     };
 }

@@ -618,6 +618,25 @@ TEST_F(ExcelExchangeTest, ACellInTheLastColumnOfEveryRowIsPassedOver)
     EXPECT_EQ(stored.last(), QStringLiteral("单位20001||||030000||"));
 }
 
+TEST_F(ExcelExchangeTest, RowsWrittenOutOfOrderAreAllImported)
+{
+    // A script's export: rows 1, 2, 4, 3, 5 and nothing after them.
+    QByteArray rows;
+    for (const int r : {1, 2, 4, 3, 5})
+        rows += QStringLiteral(
+                    R"(<row r="%1"><c r="A%1" t="inlineStr"><is><t>单位%1</t></is></c>)"
+                    R"(<c r="B%1" t="inlineStr"><is><t>姓名%1</t></is></c><c r="E%1"><v>10087%1</v></c></row>)")
+                    .arg(r)
+                    .toUtf8();
+    folder.write(QStringLiteral("order.xlsx"), ZipBuilder::workbook(rows).bytes());
+    EXPECT_TRUE(importFile(folder.file(QStringLiteral("order.xlsx"))));
+    EXPECT_TRUE(told(QStringLiteral("数据已经全部导入")));
+    QStringList expected;
+    for (int r = 1; r <= 5; ++r)
+        expected << QStringLiteral("单位%1|姓名%1|||10087%1||").arg(r);
+    EXPECT_EQ(book(), expected);
+}
+
 TEST_F(ExcelExchangeTest, TheBarMovesWhileReadingAndEscStopsBeforeAnythingIsWritten)
 {
     addNamed({"a", "b"});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "workbook/NumberFormat.h"
+#include "workbook/SheetReader.h"
 
 namespace {
 constexpr double March5 = 45356; // 2024-03-05, a Tuesday
@@ -143,5 +144,59 @@ TEST(NumberFormatTest, BuiltInFormatsAndTheDateSystems)
     EXPECT_EQ(from1904.text(2958465 - 1461, 0), QStringLiteral("2957004"));
     EXPECT_EQ(NumberFormat::serial(2024, 3, 5, 0, true), March5 - 1462);
     EXPECT_EQ(NumberFormat::serial(2024, 3, 5, 14 * 3600000 + 30 * 60000, false), March5At1430);
+}
+
+TEST(NumberFormatTest, FormatsCountAgainstTheSheetsBudget)
+{
+    // 65,535 styles, each of a 255-character code: one code text parsed once fits; as many
+    // codes of their own are more than a sheet may keep.
+    const auto code = [](int id, bool alike) {
+        QString c = alike ? QString() : QStringLiteral("\"%1\"").arg(id);
+        while (c.size() < 255)
+            c += QStringLiteral("0-");
+        return c.left(254) + u'0';
+    };
+    for (const bool alike : {true, false}) {
+        SCOPED_TRACE(alike ? "one code" : "codes of their own");
+        SheetGrid grid;
+        NumberFormats formats(&grid);
+        int calls = 0;
+        bool refused = false;
+        try {
+            for (int id = 1; id <= 65535; ++id) {
+                formats.setCode(id + 163, code(id, alike));
+                formats.addStyle(id + 163);
+            }
+            EXPECT_TRUE(formats.finish([&calls] { return ++calls > 0; }));
+        } catch (const SheetLimit& limit) {
+            refused = limit.result == SheetOpen::TooLarge;
+        }
+        EXPECT_EQ(refused, !alike);
+        if (alike) {
+            EXPECT_EQ(calls, 0); // parsed once
+            EXPECT_EQ(formats.text(7, 65534).size(), 255);
+        } else {
+            EXPECT_GT(calls, 10); // the window is drawn while they are parsed
+        }
+    }
+
+    // A code longer than a format takes is not kept, not even in place of a built-in date.
+    NumberFormats formats;
+    formats.setCode(14, QString(256, u'0'));
+    formats.addStyle(14);
+    formats.dropCode(15);
+    formats.addStyle(15);
+    int calls = 0;
+    EXPECT_TRUE(formats.finish([&calls] { return ++calls > 0; }));
+    EXPECT_EQ(formats.text(March5, 0), QStringLiteral("45356"));
+    EXPECT_EQ(formats.text(March5, 1), QStringLiteral("45356"));
+
+    // Stopped by the progress while the formats are parsed.
+    NumberFormats stopped;
+    for (int id = 164; id < 164 + 1000; ++id) {
+        stopped.setCode(id, QStringLiteral("\"%1\"000000").arg(id));
+        stopped.addStyle(id);
+    }
+    EXPECT_FALSE(stopped.finish([] { return false; }));
 }
 } // namespace

@@ -517,6 +517,48 @@ TEST_F(SheetReaderTest, XlsxKeepsOnlyTheRequestedCellsAndStopsAtTheFirstBlankRow
     EXPECT_TRUE(error.contains(QStringLiteral("已取消"))) << error.toStdString();
 }
 
+TEST_F(SheetReaderTest, RowsWrittenOutOfOrderReadAsTheSheetShowsThem)
+{
+    // Five rows of A and B, a blank row 6, and row 7, which the import's request does not reach.
+    const auto cells = [](int r) {
+        return QStringLiteral(R"(<c r="A%1" t="inlineStr"><is><t>甲%1</t></is></c>)"
+                              R"(<c r="B%1" t="inlineStr"><is><t>乙%1</t></is></c>)")
+            .arg(r)
+            .toUtf8();
+    };
+    const auto row = [&](int r) { return QStringLiteral("<row r=\"%1\">").arg(r).toUtf8() + cells(r) + "</row>"; };
+    const QByteArray last = row(7);
+    const struct {
+        const char* name;
+        QByteArray rows;
+    } cases[] = {
+        {"rows 1, 2, 4, 3, 5", row(1) + row(2) + row(4) + row(3) + row(5) + last},
+        {"row 3's cells inside row 4",
+         row(1) + row(2) + "<row r=\"4\">" + cells(4) + cells(3) + "</row>" + row(5) + last},
+        {"row 3 last", row(1) + row(2) + row(4) + row(5) + last + row(3)},
+        {"backwards", last + row(5) + row(4) + row(3) + row(2) + row(1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("order.xlsx"));
+        ASSERT_TRUE(ZipBuilder::workbook(c.rows).write(file));
+        const auto whole = open(file);
+        ASSERT_TRUE(whole) << error.toStdString();
+        EXPECT_EQ(whole->rowCount(), 7);
+        SheetRequest request; // as the import asks
+        request.columnCount = 7;
+        request.stopColumns = 2;
+        const auto picked = SheetReader::open(file, request, &error);
+        ASSERT_TRUE(picked) << error.toStdString();
+        EXPECT_EQ(picked->rowCount(), 5);
+        for (int r = 1; r <= 5; ++r)
+            for (int column = 1; column <= 2; ++column) {
+                EXPECT_EQ(picked->cellText(r, column), whole->cellText(r, column)) << "row " << r;
+                EXPECT_FALSE(picked->cellText(r, column).isEmpty()) << "row " << r;
+            }
+    }
+}
+
 TEST_F(SheetReaderTest, ProgressCanStopTheReadingOfTheRelationshipsAlready)
 {
     // 100,000 relationships to parts that are not there and no sheet: stopped while they are

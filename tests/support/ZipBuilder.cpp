@@ -225,6 +225,22 @@ ZipBuilder ZipBuilder::workbook(const QByteArray& sheetData, const QByteArray& s
     return zip;
 }
 
+void ZipBuilder::relateStyles()
+{
+    bool strings = false;
+    for (const Entry& e : entries)
+        strings = strings || e.name == QLatin1StringView("xl/sharedStrings.xml");
+    const QByteArray type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    QByteArray rels = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                      R"(<Relationship Id="rId1" Type=")" + type + R"(worksheet" Target="worksheets/sheet1.xml"/>)"
+                      R"(<Relationship Id="rId3" Type=")" + type + R"(styles" Target="styles.xml"/>)";
+    if (strings)
+        rels += R"(<Relationship Id="rId2" Type=")" + type + R"(sharedStrings" Target="sharedStrings.xml"/>)";
+    for (Entry& e : entries)
+        if (e.name == QLatin1StringView("xl/_rels/workbook.xml.rels"))
+            e = ZipBuilder().add(e.name, rels + "</Relationships>");
+}
+
 const char* const LargeWorkbook::Address = "北京大学|张三|||100871|海淀路5号|北京";
 
 QList<LargeWorkbook> LargeWorkbook::all()
@@ -261,15 +277,8 @@ QList<LargeWorkbook> LargeWorkbook::all()
         manyEntries.add(QStringLiteral("xl/media/image%1.png").arg(i), "x", false);
     // With a styles part: its first style general, as the address's cells use it.
     const auto styled = [&](const std::function<void(ZipBuilder&, const QString&)>& addStyles) {
-        ZipBuilder zip = ZipBuilder::workbook(address, "<si/>");
-        for (ZipBuilder::Entry& e : zip.entries)
-            if (e.name == QLatin1StringView("xl/_rels/workbook.xml.rels"))
-                e = ZipBuilder().add(
-                    e.name, R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-                            R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/)"
-                            R"(2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
-                            R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/)"
-                            R"(2006/relationships/styles" Target="styles.xml"/></Relationships>)");
+        ZipBuilder zip = ZipBuilder::workbook(address);
+        zip.relateStyles();
         addStyles(zip, QStringLiteral("xl/styles.xml"));
         return zip;
     };

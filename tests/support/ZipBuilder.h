@@ -28,6 +28,9 @@ public:
     // A minimal workbook: one sheet with the given sheetData rows, shared strings when given.
     static ZipBuilder workbook(const QByteArray& sheetData, const QByteArray& sharedStrings = QByteArray(),
                                bool deflate = true);
+    // Relates the styles part "xl/styles.xml" to the workbook of workbook(), whose part the
+    // caller adds.
+    void relateStyles();
 
     QList<Entry> entries;
     // Sizes and offsets in the directory in their 64-bit form, as some writers always give them.

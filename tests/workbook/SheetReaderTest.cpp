@@ -337,16 +337,7 @@ TEST_F(SheetReaderTest, HostileXlsxIsRefusedQuicklyAsDamaged)
     const auto sheetEntry = [](ZipBuilder& zip) -> ZipBuilder::Entry& { return zip.entries.last(); };
     // Cell styles past the most a spreadsheet keeps.
     const QByteArray manyStyles = edited([](ZipBuilder& z) {
-        for (ZipBuilder::Entry& e : z.entries)
-            if (e.name == QLatin1StringView("xl/_rels/workbook.xml.rels"))
-                e = ZipBuilder().add(
-                    e.name, R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-                            R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/)"
-                            R"(2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
-                            R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/)"
-                            R"(2006/relationships/styles" Target="styles.xml"/>)"
-                            R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/)"
-                            R"(2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>)");
+        z.relateStyles();
         z.addRepeated(QStringLiteral("xl/styles.xml"), "<styleSheet><cellXfs>",
                       QByteArray("<xf numFmtId=\"14\"/>").repeated(1000), 140, "</cellXfs></styleSheet>");
     });

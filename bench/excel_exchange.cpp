@@ -12,12 +12,15 @@
 //   20,000 rows with a cell in column XFD    read under 3 s and 200 MB
 //   a 192 MB .xls of 48 million shared strings   refused for memory under 6 s and 500 MB
 //   the workbooks of LargeWorkbook::all (a 60 MB shared string, 512 MB of empty ones,
-//   comments of 15 MB, 100,000 missing parts, a 1.9 GB sheet...): each refused or its one
-//   address read under 3 s, in 200 MB; the one refused for memory in 250 MB (the budget of
-//   190 MB and the program)
+//   comments of 15 MB, 100,000 missing parts, a 1.9 GB sheet, 65,535 number formats, a
+//   60 MB format code or workbook attribute...): each refused or its one address read under
+//   3 s, in 200 MB, those refused for memory in 250 MB (the budget of 190 MB and the
+//   program), and never more than 0.2 s without a progress call while the sheet is read
+// Each row also gives that longest pause, from a second reading of the file as the import asks
+// for it, after the import.
 //
 // excel_exchange import FILE
-// One import into an empty book; prints "seconds peak-MB rows message".
+// One import into an empty book; prints "seconds peak-MB rows longest-pause message".
 // excel_exchange write N FILE
 // Writes N addresses into a workbook, as the export does.
 #include "windows/ExcelExchange.h"

@@ -232,8 +232,11 @@ void ZipBuilder::relateStyles()
         strings = strings || e.name == QLatin1StringView("xl/sharedStrings.xml");
     const QByteArray type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
     QByteArray rels = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-                      R"(<Relationship Id="rId1" Type=")" + type + R"(worksheet" Target="worksheets/sheet1.xml"/>)"
-                      R"(<Relationship Id="rId3" Type=")" + type + R"(styles" Target="styles.xml"/>)";
+                      R"(<Relationship Id="rId1" Type=")"
+                      + type
+                      + R"(worksheet" Target="worksheets/sheet1.xml"/>)"
+                        R"(<Relationship Id="rId3" Type=")"
+                      + type + R"(styles" Target="styles.xml"/>)";
     if (strings)
         rels += R"(<Relationship Id="rId2" Type=")" + type + R"(sharedStrings" Target="sharedStrings.xml"/>)";
     for (Entry& e : entries)

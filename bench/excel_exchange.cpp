@@ -299,12 +299,12 @@ int goals(const QString& self)
     };
     int n = 0;
     for (const LargeWorkbook& large : LargeWorkbook::all()) {
-        const QString file = dir.filePath(QStringLiteral("large%1.xlsx").arg(++n));
-        if (!large.zip.write(file))
+        const QString file = dir.filePath(QStringLiteral("large%1").arg(++n) + large.suffix());
+        if (!large.write(file))
             return 1;
         const bool read = large.outcome == LargeWorkbook::Outcome::Imported;
         const bool tooLarge = large.outcome == LargeWorkbook::Outcome::TooLarge;
-        cases.append({QString::fromUtf8(large.name), file, 3, tooLarge ? 250.0 : 200.0, read ? 1 : 0,
+        cases.append({QString::fromUtf8(large.name), file, 3, tooLarge ? 250.0 : 200.0, read ? large.addresses : 0,
                       read       ? done
                       : tooLarge ? memory
                                  : damaged,

@@ -244,6 +244,19 @@ void ZipBuilder::relateStyles()
             e = ZipBuilder().add(e.name, rels + "</Relationships>");
 }
 
+bool LargeWorkbook::write(const QString& path) const
+{
+    if (xls.isEmpty())
+        return zip.write(path);
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(xls) == xls.size() && f.flush();
+}
+
+QString LargeWorkbook::suffix() const
+{
+    return xls.isEmpty() ? QStringLiteral(".xlsx") : QStringLiteral(".xls");
+}
+
 const char* const LargeWorkbook::Address = "北京大学|张三|||100871|海淀路5号|北京";
 
 QList<LargeWorkbook> LargeWorkbook::all()

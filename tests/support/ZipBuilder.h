@@ -45,7 +45,14 @@ struct LargeWorkbook {
     static const char* const Address;
     static QList<LargeWorkbook> all();
 
+    // Writes the workbook: the .xls bytes when there are some, else the zip.
+    bool write(const QString& path) const;
+    // ".xls" or ".xlsx", as the file is.
+    QString suffix() const;
+
     const char* name;
     ZipBuilder zip;
     Outcome outcome;
+    QByteArray xls = {}; // an .xls workbook in place of the zip
+    int addresses = 1; // rows an import of it stores, each Address
 };

@@ -557,8 +557,8 @@ TEST_F(ExcelExchangeTest, SmallWorkbooksThatUnpackLargeAreBoundedInMemory)
     ASSERT_TRUE(w.Load());
     for (const auto& c : LargeWorkbook::all()) {
         SCOPED_TRACE(c.name);
-        const QString path = folder.file(QStringLiteral("large.xlsx"));
-        ASSERT_TRUE(c.zip.write(path));
+        const QString path = folder.file(QStringLiteral("large") + c.suffix());
+        ASSERT_TRUE(c.write(path));
         const QByteArray before = folder.read(QStringLiteral("post.mdb"));
         dialogs().shown.clear();
         dialogs().fileAnswers << path;
@@ -583,7 +583,7 @@ TEST_F(ExcelExchangeTest, SmallWorkbooksThatUnpackLargeAreBoundedInMemory)
             for (const QVariant& v : last.first())
                 fields << v.toString();
             EXPECT_EQ(fields.join(QLatin1Char('|')), QString::fromUtf8(LargeWorkbook::Address));
-            EXPECT_EQ(w.listModel()->rowCount(), 3);
+            EXPECT_EQ(w.listModel()->rowCount(), 2 + c.addresses);
             // Back to the two addresses for the next case, as a delete in the list would leave them.
             ModMain::get().DbConn->exec(QStringLiteral("DELETE FROM post WHERE post_name = '张三'"));
             w.RequeryList();

@@ -87,6 +87,7 @@ Section parseSection(QStringView s)
     bool bad = false; // shows nothing this module can show
     bool notPadding = false; // fine in a date, not among padding digits
     bool currency = false, general = false, date = false;
+    bool digitsBefore = false; // a 0, # or ? met so far: an E+ or E- after it is an exponent
     int placeholders = 0, zeros = 0;
     const auto literal = [&](const QString& text) {
         for (const QChar ch : text)
@@ -161,8 +162,7 @@ Section parseSection(QStringView s)
             out.fraction = static_cast<int>(std::min<qsizetype>(n, 3));
             add(Tok::Fraction, out.fraction);
             i += 1 + n;
-        } else if (c.toLower() == u'e' && i > 0 && QStringView(u"0#?").contains(s[i - 1]) && i + 1 < s.size()
-                   && (s[i + 1] == u'+' || s[i + 1] == u'-')) {
+        } else if (c.toLower() == u'e' && digitsBefore && i + 1 < s.size() && (s[i + 1] == u'+' || s[i + 1] == u'-')) {
             bad = true; // an exponent
             i += 2;
         } else if (QStringLiteral("ymdhsae").contains(c.toLower())) {
@@ -183,6 +183,7 @@ Section parseSection(QStringView s)
             i += n;
         } else if (u == '0' || u == '#') {
             add(u == '0' ? Tok::Zero : Tok::Hash, 1);
+            digitsBefore = true;
             ++placeholders;
             zeros += u == '0';
             ++i;
@@ -191,6 +192,7 @@ Section parseSection(QStringView s)
             ++i;
         } else if (u == '?' || u == '%' || u == '@' || (u < 0x80 && c.isLetterOrNumber())) {
             bad = true; // digits padded with spaces, percent, the text itself, unknown letters
+            digitsBefore = digitsBefore || u == '?';
             ++i;
         } else {
             // Separators of dates and times, or grouping, decimals, fractions, currency among digits.
@@ -246,17 +248,23 @@ QString pad(qint64 n, int width)
     return QString(reinterpret_cast<const QChar*>(digits + at), 24 - at);
 }
 
-// The whole number nearest to n (not negative) in digits, "" for 0: as many as the double
-// holds, never in exponent form.
+// The whole number nearest to n (not negative) in digits, "" for 0, never in exponent form:
+// every digit below 2^53; from there, where a double no longer holds every whole number, the 15
+// significant digits a spreadsheet keeps of a number typed in, then zeros.
 QString wholeDigits(double n)
 {
-    if (n < 9e18) {
+    if (n < 9007199254740992.0) {
         const qint64 whole = std::llround(n);
         return whole == 0 ? QString() : pad(whole, 1);
     }
-    char digits[400];
-    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n, std::chars_format::fixed, 0);
-    return ec == std::errc() ? QString::fromLatin1(digits, end - digits) : QString();
+    char digits[32]; // "d.dddddddddddddde+ddd"
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n, std::chars_format::scientific, 14);
+    const char* e = std::find(digits, end, 'e');
+    int exponent = 0;
+    if (ec != std::errc() || e == end || std::from_chars(e + 1 + (e[1] == '+'), end, exponent).ec != std::errc())
+        return QString();
+    QString out = QString::fromLatin1(digits, 1) + QString::fromLatin1(digits + 2, e - digits - 2);
+    return out + QString(std::max(0, exponent + 1 - int(out.size())), QLatin1Char('0'));
 }
 
 // Digits into the placeholders from the right; digits left over go before the first.

@@ -15,7 +15,9 @@
 //   comments of 15 MB, 100,000 missing parts, a 1.9 GB sheet, 65,535 number formats, a
 //   60 MB format code or workbook attribute...): each refused or its one address read under
 //   3 s, in 200 MB, those refused for memory in 250 MB (the budget of 190 MB and the
-//   program), and never more than 0.2 s without a progress call while the sheet is read
+//   program), and never more than 0.2 s without a progress call while the sheet is read;
+//   1,048,573 rows below a blank row with a row going back at the end within 20 % of the time
+//   and peak of the same sheet without it (the fastest of three imports of each)
 // Each row also gives that longest pause, from a second reading of the file as the import asks
 // for it, after the import.
 //
@@ -38,6 +40,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -310,15 +313,26 @@ int goals(const QString& self)
                                  : damaged,
                       0.2});
     }
+    // A row going back below the first blank row costs no more than the scan to the end: the
+    // sheet with it within 20 % of the sheet without it (the fastest of three imports each).
+    const QString backName = QStringLiteral("1,048,573 rows below a blank row, then a row going back");
+    const QString inOrderName = QStringLiteral("1,048,573 rows below a blank row");
+    QMap<QString, QPair<double, double>> fastest; // name -> seconds, MB
     bool all = true;
     for (const Case& c : cases) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(self, {QStringLiteral("import"), c.file});
-        p.waitForFinished(-1);
-        const QStringList out = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-        const double seconds = out.value(0).toDouble();
-        const double mb = out.value(1).toDouble();
+        const int runs = c.name == backName || c.name == inOrderName ? 3 : 1;
+        QStringList out;
+        double seconds = 1e9, mb = 1e9;
+        for (int run = 0; run < runs; ++run) {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p.start(self, {QStringLiteral("import"), c.file});
+            p.waitForFinished(-1);
+            out = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+            seconds = std::min(seconds, out.value(0).toDouble());
+            mb = std::min(mb, out.value(1).toDouble());
+        }
+        fastest[c.name] = {seconds, mb};
         const qint64 rows = out.value(2).toLongLong();
         const double pause = out.value(3).toDouble();
         const QString said = out.mid(4).join(QLatin1Char(' '));
@@ -327,6 +341,13 @@ int goals(const QString& self)
         all = all && ok;
         std::printf("%-56s %7.3f s %6.0f MB peak %8lld rows %6.3f s pause  %s  [%s]\n", qPrintable(c.name), seconds, mb,
                     static_cast<long long>(rows), pause, ok ? "PASS" : "FAIL", qPrintable(said.left(40)));
+    }
+    if (fastest.contains(backName) && fastest.contains(inOrderName)) {
+        const auto back = fastest.value(backName), inOrder = fastest.value(inOrderName);
+        const bool ok = back.first <= 1.2 * inOrder.first && back.second <= 1.2 * inOrder.second;
+        all = all && ok;
+        std::printf("%-56s %7.2f x time %6.2f x peak  %s\n", "a row going back below the blank row, to none",
+                    back.first / inOrder.first, back.second / inOrder.second, ok ? "PASS" : "FAIL");
     }
     std::printf("%s\n", all ? "PASS (all goals)" : "FAIL");
     return all ? 0 : 1;

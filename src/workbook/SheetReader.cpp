@@ -141,8 +141,9 @@ void SheetGrid::beginCells()
     m_usedBeforeCells = m_used;
 }
 
-void SheetGrid::readWhole()
+void SheetGrid::readWhole(int below)
 {
+    m_below = std::max<qint64>(0, qint64(below) - m_firstRow);
     m_rows = {};
     m_cells = {};
     m_apart = {};
@@ -156,11 +157,17 @@ void SheetGrid::readWhole()
     m_whole = true;
 }
 
+bool SheetGrid::takes(qint64 r, qint64 c) const
+{
+    return r >= 0 && c >= 0 && c < m_columnCount && r < m_below
+           && (!m_stopped || r < static_cast<qint64>(m_rows.size()));
+}
+
 void SheetGrid::setText(int row, int column, QStringView text)
 {
     const qint64 r = qint64(row) - m_firstRow;
     const qint64 c = qint64(column) - m_firstColumn;
-    if (m_stopped || r < 0 || c < 0 || c >= m_columnCount)
+    if (!takes(r, c))
         return;
     beginCells();
     setShared(row, column, text.isEmpty() ? TextPool::Ref() : keep(text));
@@ -182,7 +189,7 @@ void SheetGrid::setShared(int row, int column, TextPool::Ref text)
 {
     const qint64 r = qint64(row) - m_firstRow;
     const qint64 c = qint64(column) - m_firstColumn;
-    if (m_stopped || r < 0 || c < 0 || c >= m_columnCount)
+    if (!takes(r, c))
         return;
     beginCells();
     const auto at = static_cast<size_t>(r);
@@ -252,6 +259,17 @@ TextPool::Ref TextPool::add(QStringView text)
     return ref;
 }
 
+bool SheetGrid::blank(qint64 row) const
+{
+    const int r = static_cast<int>(m_firstRow + row);
+    for (int c = 0; c < m_stopColumns; ++c) {
+        const Cell* cell = find(r, m_firstColumn + c);
+        if (cell && !m_texts.view(TextPool::Ref{cell->at, cell->length}).trimmed().isEmpty())
+            return false;
+    }
+    return true;
+}
+
 bool SheetGrid::rowsBefore(int row)
 {
     if (m_stopped)
@@ -260,11 +278,7 @@ bool SheetGrid::rowsBefore(int row)
         return true;
     const qint64 done = qint64(row) - m_firstRow; // rows from firstRow known complete
     for (; m_checked < done; ++m_checked) {
-        bool blank = true;
-        const int r = static_cast<int>(m_firstRow + m_checked);
-        for (int c = 0; c < m_stopColumns && blank; ++c)
-            blank = cellText(r, m_firstColumn + c).trimmed().isEmpty();
-        if (blank) {
+        if (blank(m_checked)) {
             m_rows.resize(std::min(m_rows.size(), static_cast<size_t>(m_checked)));
             m_stopped = true;
             return false;
@@ -273,9 +287,25 @@ bool SheetGrid::rowsBefore(int row)
     return true;
 }
 
-void SheetGrid::finish()
+int SheetGrid::stopRow() const
+{
+    return m_stopped ? m_firstRow + m_checked : 0;
+}
+
+bool SheetGrid::finish(const std::function<bool()>& progress)
 {
     m_whole = false;
-    if (m_stopColumns > 0 && !m_stopped)
-        rowsBefore(m_firstRow + static_cast<int>(m_rows.size()) + 1);
+    if (m_stopColumns == 0 || m_stopped)
+        return true;
+    const auto rows = static_cast<qint64>(m_rows.size());
+    while (m_checked < rows) {
+        if (progress && !progress())
+            return false;
+        const qint64 next = std::min<qint64>(rows, m_checked + 65536);
+        if (!rowsBefore(static_cast<int>(m_firstRow + next)))
+            return true;
+    }
+    // The row after the last is blank.
+    rowsBefore(static_cast<int>(m_firstRow + rows + 1));
+    return true;
 }

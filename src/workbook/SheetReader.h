@@ -4,6 +4,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -128,17 +129,25 @@ public:
     QStringView shared(TextPool::Ref ref) const { return m_texts.view(ref); }
     void setShared(int row, int column, TextPool::Ref text);
     // The reader's word that no cell of a row before row follows. False once the stop row of
-    // the request lies before row: the reader may stop there.
+    // the request lies before row: the reader may stop there. Cells of the rows before the stop
+    // row are still taken after it.
     bool rowsBefore(int row);
-    // Forgets the rows from the stop row of the request on.
-    void finish();
+    // The row the reading stopped at (the first row from firstRow found blank in its stop
+    // columns); 0 while none was found.
+    int stopRow() const;
+    // Forgets the rows from the stop row of the request on. progress is called now and then
+    // while the rows are looked through; false from it stops, and finish returns false.
+    bool finish(const std::function<bool()>& progress = {});
     // Forgets every cell set so far and the texts kept for them (shared ones stay), for a read
-    // of the sheet again: whole, as no row stops it, the rows picked by finish().
-    void readWhole();
+    // of the sheet again: whole, as no row stops it, keeping only the rows before row below,
+    // the rows then picked by finish().
+    void readWhole(int below = std::numeric_limits<int>::max());
 
     // Counts memory that a reader keeps for this sheet beside the grid (its number formats)
     // against the budget; past it SheetLimit (SheetOpen::TooLarge) is thrown.
     void charge(qint64 bytes);
+    // What is counted against the budget now.
+    qint64 used() const { return m_used; }
 
 private:
     struct Cell {
@@ -154,6 +163,10 @@ private:
         bool apart = false;
     };
     const Cell* find(int row, int column) const;
+    // Whether the stop columns of row (counted from firstRow) are all blank after trimming.
+    bool blank(qint64 row) const;
+    // Whether a cell of row (counted from firstRow) and column (from firstColumn) is taken.
+    bool takes(qint64 row, qint64 column) const;
     TextPool::Ref keep(QStringView text);
     std::vector<Cell>& setApart(size_t row);
     void beginCells();
@@ -165,6 +178,7 @@ private:
     int m_checked = 0; // rows before firstRow + m_checked are known not to be the stop row
     bool m_stopped = false;
     bool m_whole = false; // no stop before finish()
+    qint64 m_below = std::numeric_limits<qint64>::max(); // rows from firstRow kept in a whole read
     // Of the texts and the budget before the first cell was set.
     bool m_cellsBegun = false;
     TextPool::Mark m_beforeCells;

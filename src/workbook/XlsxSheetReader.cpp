@@ -128,24 +128,36 @@ public:
                 r != SheetOpen::Read)
                 return r;
         }
+        if (m_request.stopColumns > 0) {
+            // Which rows hold something in the stop columns, however the rows are ordered.
+            m_grid.charge(MaxRow / 8);
+            m_filled.assign(MaxRow + 1, false);
+        }
         const qint64 sheetFrom = m_done;
         SheetOpen r = parse(sheet, XlsxSheetReader::PartLimit,
                             [this](XmlScanner& x, XmlScanner::Token t) { return cell(x, t); });
-        if (r == SheetOpen::Read && m_back) {
-            // A row or cell went back above a row already passed: the sheet is read again whole,
-            // and the rows are picked once every cell is in.
-            m_grid.readWhole();
-            m_done = sheetFrom;
-            m_row = m_column = m_lastRow = 0;
-            m_whole = true;
-            m_back = m_skipping = false;
-            r = parse(sheet, XlsxSheetReader::PartLimit,
-                      [this](XmlScanner& x, XmlScanner::Token t) { return cell(x, t); });
-        }
         if (r != SheetOpen::Read)
             return r;
-        m_grid.finish();
-        return SheetOpen::Read;
+        if (const int stop = m_grid.stopRow(); stop > 0 && m_filled[size_t(stop)]) {
+            // A row written after a later one filled the row the reading stopped at: the sheet
+            // is read again, keeping the rows before the first row that nothing filled, and the
+            // rows are picked once every cell is in.
+            int below = stop;
+            while (below <= MaxRow && m_filled[size_t(below)])
+                ++below;
+            std::vector<bool>().swap(m_filled);
+            m_grid.readWhole(below);
+            m_total += std::max<qint64>(0, m_zip.packedSize(sheet)); // the bar goes on over the second read
+            m_done = sheetFrom;
+            m_permille = 0;
+            m_row = m_column = 0;
+            m_skipping = false;
+            r = parse(sheet, XlsxSheetReader::PartLimit,
+                      [this](XmlScanner& x, XmlScanner::Token t) { return cell(x, t); });
+            if (r != SheetOpen::Read)
+                return r;
+        }
+        return m_grid.finish([this] { return report(m_done); }) ? SheetOpen::Read : cancelled();
     }
 
     QString why() const { return m_why; }
@@ -155,7 +167,7 @@ private:
     // said stop.
     bool report(qint64 at)
     {
-        // Never back, though a sheet may be read twice.
+        // Never back within a read.
         m_permille = std::max(m_permille, static_cast<int>(std::min<qint64>(1000, at * 1000 / m_total)));
         if (!m_cancelled && m_request.progress)
             m_cancelled = !m_request.progress(m_permille);
@@ -430,15 +442,13 @@ private:
                     return fail(QStringLiteral("row number %1").arg(QString::fromUtf8(r.data(), qsizetype(r.size()))));
                 if (row < 1 || row > MaxRow)
                     return fail(QStringLiteral("row number %1").arg(row));
-                if (goesBack(row))
-                    return Step::Done;
                 m_row = row;
                 m_column = 0;
                 // Past the request's stop row the rest is only looked through for a row that
                 // goes back.
                 if (!m_skipping && !m_grid.rowsBefore(row))
                     m_skipping = true;
-            } else if (m_inCell && m_keep) {
+            } else if (m_inCell && (m_keep || m_look)) {
                 if (name == "v")
                     m_inValue = true;
                 else if (name == "is")
@@ -477,16 +487,6 @@ private:
         return Step::Go;
     }
 
-    // Whether row goes back above a row already begun, where that matters: while the request
-    // may stop early, above which a row would be lost. Sets m_back, the reading then ends.
-    bool goesBack(int row)
-    {
-        if (!m_whole && m_request.stopColumns > 0 && row < m_lastRow && row >= m_request.firstRow)
-            m_back = true;
-        m_lastRow = std::max(m_lastRow, row);
-        return m_back;
-    }
-
     // A piece of a text; one too long for any cell fails at once.
     Step append(std::string& to, std::string_view piece)
     {
@@ -522,8 +522,6 @@ private:
             return fail(QStringLiteral("cell reference %1").arg(qs(r)));
         if (row < 1 || column > MaxColumn)
             return fail(QStringLiteral("cell outside a row or past the last column"));
-        if (goesBack(row))
-            return Step::Done;
         m_row = row;
         m_column = column;
         const std::string_view t = x.attribute("t");
@@ -546,8 +544,12 @@ private:
         int style = 0;
         m_style = whole(x.attribute("s"), &style) ? style : 0;
         m_inCell = true;
-        m_keep = !m_skipping && row >= m_request.firstRow && column >= m_request.firstColumn
-                 && qint64(column) < qint64(m_request.firstColumn) + m_request.columnCount;
+        const bool kept = row >= m_request.firstRow && column >= m_request.firstColumn
+                          && qint64(column) < qint64(m_request.firstColumn) + m_request.columnCount;
+        // Past the stop row only the rows before it are kept, and the stop columns looked at.
+        m_keep = kept && (!m_skipping || row < m_grid.stopRow());
+        m_look = kept && !m_filled.empty() && !m_filled[size_t(row)]
+                 && qint64(column) < qint64(m_request.firstColumn) + m_request.stopColumns;
         m_hasInline = m_inInline = m_inValue = m_inText = false;
         m_phonetic = 0;
         m_value.clear();
@@ -555,15 +557,24 @@ private:
         return Step::Go;
     }
 
+    // Keeps a cell's text, or notes whether it fills its row's stop columns.
+    void setText(const QString& text)
+    {
+        if (m_keep)
+            m_grid.setText(m_row, m_column, text);
+        if (m_look && !QStringView(text).trimmed().isEmpty())
+            m_filled[size_t(m_row)] = true;
+    }
+
     Step endCell()
     {
         m_inCell = false;
-        if (!m_keep)
+        if (!m_keep && !m_look)
             return Step::Go;
         if (m_hasInline) {
             QString text = qs(m_text);
             decodeEscapes(text);
-            m_grid.setText(m_row, m_column, text);
+            setText(text);
             return Step::Go;
         }
         if (m_value.empty())
@@ -575,32 +586,36 @@ private:
             if (!whole(m_value, &index) || index >= m_strings.size())
                 return fail(
                     QStringLiteral("shared string %1 of %2 at %3").arg(qs(m_value)).arg(m_strings.size()).arg(where()));
-            m_grid.setShared(m_row, m_column, m_strings[static_cast<size_t>(index)]);
+            const TextPool::Ref text = m_strings[static_cast<size_t>(index)];
+            if (m_keep)
+                m_grid.setShared(m_row, m_column, text);
+            if (m_look && !m_grid.shared(text).trimmed().isEmpty())
+                m_filled[size_t(m_row)] = true;
             break;
         }
         case Type::Number: {
             double v = 0;
             if (!whole(m_value, &v) || !std::isfinite(v))
                 return fail(QStringLiteral("number %1 at %2").arg(qs(m_value), where()));
-            m_grid.setText(m_row, m_column, m_formats.text(v, m_style));
+            setText(m_formats.text(v, m_style));
             break;
         }
         case Type::Boolean: {
             const QString v = qs(trimmed(m_value));
             const bool yes = v == QLatin1StringView("1") || v.compare(QLatin1StringView("true"), Qt::CaseInsensitive) == 0;
-            m_grid.setText(m_row, m_column, yes ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+            setText(yes ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
             break;
         }
-        case Type::Date: m_grid.setText(m_row, m_column, dateText(qs(trimmed(m_value)), m_formats, m_style)); break;
+        case Type::Date: setText(dateText(qs(trimmed(m_value)), m_formats, m_style)); break;
         case Type::Formula:
         case Type::Inline: {
             QString text = qs(m_value);
             decodeEscapes(text);
-            m_grid.setText(m_row, m_column, text);
+            setText(text);
             break;
         }
         case Type::Error:
-            m_grid.setText(m_row, m_column, qs(m_value));
+            setText(qs(m_value));
             break;
         }
         return Step::Go;
@@ -624,13 +639,12 @@ private:
 
     int m_row = 0;
     int m_column = 0;
-    int m_lastRow = 0; // the highest row begun
     bool m_skipping = false; // past the stop row
-    bool m_back = false; // a row went back
-    bool m_whole = false; // read whole, the rows picked at the end
+    // By row, whether a cell in the stop columns holds something; while the request may stop.
+    std::vector<bool> m_filled;
     int m_style = 0;
     Type m_type = Type::Number;
-    bool m_inCell = false, m_keep = false, m_hasInline = false, m_inInline = false, m_inValue = false,
+    bool m_inCell = false, m_keep = false, m_look = false, m_hasInline = false, m_inInline = false, m_inValue = false,
          m_inText = false;
     int m_phonetic = 0;
     std::string m_value;

@@ -327,6 +327,17 @@ QList<LargeWorkbook> LargeWorkbook::all()
         zip.addRepeated(QStringLiteral("xl/workbook.xml"), head, piece, times, tail);
         return zip;
     };
+    // Two addresses, a blank row 3, then 1,048,573 rows of an address of 30 more characters, to
+    // the last row a sheet has; with a row going back below the blank one at its end, or not.
+    const auto tail = [&](bool back) {
+        const QByteArray rows = address + QByteArray(address).replace("1\"", "2\"") + R"(<row r="4">)";
+        const QByteArray more = R"(<c t="inlineStr"><is><t>北京市海淀区颐和园路5号北京大学燕园</t></is></c>)"
+                                R"(<c t="inlineStr"><is><t>张三</t></is></c><c/><c/><c><v>100871</v></c>)"
+                                R"(<c t="inlineStr"><is><t>海淀路5号，邮政编码一〇〇八七一，北京市</t></is></c>)";
+        const QByteArray end = back ? R"(<row r="5"><c r="A5" t="inlineStr"><is><t>回</t></is></c></row>)" : "";
+        return with(address, sheet, sheetHead + rows + more + "</row>", "<row>" + more + "</row>", 1048572,
+                    end + "</sheetData></worksheet>");
+    };
     return {
         {"a shared string of 60 MB",
          with(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)", strings, "<sst><si><t>", mega, 60, "</t></si></sst>"),
@@ -358,5 +369,7 @@ QList<LargeWorkbook> LargeWorkbook::all()
                       QByteArray("&amp;").repeated(1 << 18), 48,
                       R"("/><sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets></workbook>)"),
          Outcome::Damaged},
+        {"1,048,573 rows below a blank row", tail(false), Outcome::Imported, {}, 2},
+        {"1,048,573 rows below a blank row, then a row going back", tail(true), Outcome::Imported, {}, 2},
     };
 }

@@ -510,7 +510,8 @@ TEST_F(SheetReaderTest, XlsxKeepsOnlyTheRequestedCellsAndStopsAtTheFirstBlankRow
 
 TEST_F(SheetReaderTest, RowsWrittenOutOfOrderReadAsTheSheetShowsThem)
 {
-    // Five rows of A and B, a blank row 6, and row 7, which the import's request does not reach.
+    // Five rows of A and B, a blank row 6, and rows 7 to 9, which the import's request does not
+    // reach.
     const auto cells = [](int r) {
         return QStringLiteral(R"(<c r="A%1" t="inlineStr"><is><t>甲%1</t></is></c>)"
                               R"(<c r="B%1" t="inlineStr"><is><t>乙%1</t></is></c>)")
@@ -518,36 +519,92 @@ TEST_F(SheetReaderTest, RowsWrittenOutOfOrderReadAsTheSheetShowsThem)
             .toUtf8();
     };
     const auto row = [&](int r) { return QStringLiteral("<row r=\"%1\">").arg(r).toUtf8() + cells(r) + "</row>"; };
-    const QByteArray last = row(7);
+    const QByteArray first = row(1) + row(2) + row(3) + row(4) + row(5);
+    const QByteArray below = row(7) + row(8) + row(9);
+    const QByteArray row2Again = R"(<row r="2"><c r="C2" t="inlineStr"><is><t>丙2</t></is></c></row>)";
     const struct {
         const char* name;
         QByteArray rows;
+        bool readTwice; // a row going back filled the row the first read stopped at
     } cases[] = {
-        {"rows 1, 2, 4, 3, 5", row(1) + row(2) + row(4) + row(3) + row(5) + last},
+        {"rows 1, 2, 4, 3, 5", row(1) + row(2) + row(4) + row(3) + row(5) + below, true},
         {"row 3's cells inside row 4",
-         row(1) + row(2) + "<row r=\"4\">" + cells(4) + cells(3) + "</row>" + row(5) + last},
-        {"row 3 last", row(1) + row(2) + row(4) + row(5) + last + row(3)},
-        {"backwards", last + row(5) + row(4) + row(3) + row(2) + row(1)},
+         row(1) + row(2) + "<row r=\"4\">" + cells(4) + cells(3) + "</row>" + row(5) + below, true},
+        {"row 3 last", row(1) + row(2) + row(4) + row(5) + below + row(3), true},
+        {"backwards", row(9) + row(8) + row(7) + row(5) + row(4) + row(3) + row(2) + row(1), true},
+        {"rows 8 and 9 swapped below the blank row", first + row(7) + row(9) + row(8), false},
+        {"a cell of row 2 after the blank row", first + below + row2Again, false},
+        {"a cell of row 2 before any blank row", first + row2Again + below, false},
+        {"in order", first + below, false},
     };
+    const auto measure = [&](const QString& file, bool* wentBack, qint64* used) {
+        SheetRequest request; // as the import asks
+        request.columnCount = 7;
+        request.stopColumns = 2;
+        int last = 0;
+        *wentBack = false;
+        request.progress = [&](int permille) {
+            *wentBack = *wentBack || permille < last;
+            last = permille;
+            return true;
+        };
+        auto sheet = SheetReader::open(file, request, &error);
+        const auto* grid = dynamic_cast<const SheetGrid*>(sheet.get());
+        *used = grid ? grid->used() : -1;
+        return sheet;
+    };
+    bool inOrderBack = false;
+    qint64 inOrderUsed = 0;
+    ASSERT_TRUE(ZipBuilder::workbook(first + below).write(path(QStringLiteral("inorder.xlsx"))));
+    ASSERT_TRUE(measure(path(QStringLiteral("inorder.xlsx")), &inOrderBack, &inOrderUsed));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = path(QStringLiteral("order.xlsx"));
         ASSERT_TRUE(ZipBuilder::workbook(c.rows).write(file));
         const auto whole = open(file);
         ASSERT_TRUE(whole) << error.toStdString();
-        EXPECT_EQ(whole->rowCount(), 7);
-        SheetRequest request; // as the import asks
-        request.columnCount = 7;
-        request.stopColumns = 2;
-        const auto picked = SheetReader::open(file, request, &error);
+        EXPECT_EQ(whole->rowCount(), 9);
+        bool wentBack = false;
+        qint64 used = 0;
+        const auto picked = measure(file, &wentBack, &used);
         ASSERT_TRUE(picked) << error.toStdString();
         EXPECT_EQ(picked->rowCount(), 5);
         for (int r = 1; r <= 5; ++r)
-            for (int column = 1; column <= 2; ++column) {
+            for (int column = 1; column <= 3; ++column) {
                 EXPECT_EQ(picked->cellText(r, column), whole->cellText(r, column)) << "row " << r;
-                EXPECT_FALSE(picked->cellText(r, column).isEmpty()) << "row " << r;
+                EXPECT_EQ(picked->cellText(r, column).isEmpty(), column == 3 && (r != 2 || !c.rows.contains("C2")))
+                    << "row " << r;
             }
+        // Read a second time only where it changes what the request takes, and then keeping
+        // no more than it takes.
+        EXPECT_EQ(wentBack, c.readTwice);
+        if (!c.rows.contains("C2"))
+            EXPECT_EQ(used, inOrderUsed);
     }
+}
+
+TEST(SheetGridTest, AWholeReadGivesBackWhatTheFirstReadKept)
+{
+    // More than half the budget in texts, twice: only the second read's texts stay counted.
+    const QString text(30000, u'字');
+    const int cells = int(SheetGrid::Budget / 2 / (2 * text.size())) + 100;
+    SheetGrid grid;
+    const TextPool::Ref shared = grid.addShared(QStringLiteral("共"));
+    const auto fill = [&] {
+        for (int i = 0; i < cells; ++i)
+            grid.setText(i + 1, 1, text);
+        grid.setShared(cells + 1, 1, shared);
+    };
+    fill();
+    const qint64 once = grid.used();
+    EXPECT_GT(once, SheetGrid::Budget / 2);
+    grid.readWhole();
+    EXPECT_NO_THROW(fill());
+    EXPECT_EQ(grid.used(), once);
+    grid.finish();
+    EXPECT_EQ(grid.rowCount(), cells + 1);
+    EXPECT_EQ(grid.cellText(cells + 1, 1), QStringLiteral("共"));
+    EXPECT_EQ(grid.cellText(cells, 1), text);
 }
 
 TEST_F(SheetReaderTest, ProgressCanStopTheReadingOfTheRelationshipsAlready)

@@ -580,6 +580,16 @@ TEST_F(SheetReaderTest, RowsWrittenOutOfOrderReadAsTheSheetShowsThem)
         EXPECT_EQ(wentBack, c.readTwice);
         if (!c.rows.contains("C2"))
             EXPECT_EQ(used, inOrderUsed);
+        if (c.readTwice) {
+            // Stopped in the second read, as Esc does.
+            SheetRequest request;
+            request.stopColumns = 2;
+            int last = 0;
+            request.progress = [&](int permille) { return std::exchange(last, permille) <= permille; };
+            SheetOpen why = SheetOpen::Read;
+            EXPECT_FALSE(SheetReader::open(file, request, &error, &why));
+            EXPECT_EQ(why, SheetOpen::Cancelled);
+        }
     }
 }
 

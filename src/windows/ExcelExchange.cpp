@@ -129,7 +129,8 @@ private:
     bool m_cancelled = false;
 };
 
-QString describe(const std::exception& e)
+// The message for e; a workbook too large for memory is named by its file name.
+QString describe(const std::exception& e, const QString& path)
 {
     const QString known = ErrorText::explain(e, QStringLiteral("Excel exchange"));
     if (!known.isEmpty())
@@ -138,8 +139,9 @@ QString describe(const std::exception& e)
         return r->description().isEmpty() ? QStringLiteral("未知错误。") : r->description();
     // What a library threw is for the log only.
     qWarning("excel exchange: %s", e.what());
-    return dynamic_cast<const std::bad_alloc*>(&e) ? QStringLiteral("内存不足，工作簿太大。")
-                                                   : QStringLiteral("发生了内部错误。");
+    return dynamic_cast<const std::bad_alloc*>(&e)
+               ? QStringLiteral("内存不足，工作簿“%1”太大。").arg(QFileInfo(path).fileName())
+               : QStringLiteral("发生了内部错误。");
 }
 
 void tell(QWidget* parent, const QString& text, const QString& title, int icon = MsgBox::Exclamation)
@@ -238,9 +240,11 @@ bool ExcelExchange::excelInput(QWidget* parent, QProgressBar* bar, const std::fu
     int count = 0;
     qint64 existing = 0;
     QString failure;
+    SheetOpen read = SheetOpen::Read;
     const auto notImported = [&] {
+        // Esc stopped the reading: the user's own choice, no fault.
         tell(parent, QStringLiteral("地址没有导入，地址簿没有改变。\n%1").arg(failure), QStringLiteral("提示"),
-             MsgBox::Critical);
+             read == SheetOpen::Cancelled ? MsgBox::Information : MsgBox::Critical);
         return false;
     };
     {
@@ -256,7 +260,7 @@ bool ExcelExchange::excelInput(QWidget* parent, QProgressBar* bar, const std::fu
             request.stopColumns = 6;
             request.progress = [&watch](int permille) { return watch.progress(permille); };
             QString error;
-            sheet = SheetReader::open(path, request, &error);
+            sheet = SheetReader::open(path, request, &error, &read);
             if (!sheet)
                 throw RuntimeError(3001, QStringLiteral("frmmain"), error);
             count = AddressExchange::addressCount(*sheet, start);
@@ -264,7 +268,7 @@ bool ExcelExchange::excelInput(QWidget* parent, QProgressBar* bar, const std::fu
                 throw RuntimeError(3704, QStringLiteral("frmmain"), QStringLiteral("数据库没有打开。"));
             existing = AddressStore(mm.DbConn).count();
         } catch (const std::exception& e) {
-            failure = describe(e);
+            failure = describe(e, path);
         }
     }
     if (!failure.isEmpty())
@@ -297,7 +301,7 @@ bool ExcelExchange::excelInput(QWidget* parent, QProgressBar* bar, const std::fu
                 *mm.DbConn, count, [&](int i) { return AddressExchange::addressAt(cells, start, i); }, replace,
                 progress.callback());
         } catch (const std::exception& e) {
-            failure = describe(e);
+            failure = describe(e, path);
         }
     }
     if (!failure.isEmpty())

@@ -4,8 +4,8 @@
 #include "WorkbookWriter.h"
 #include "XlsxSheetReader.h"
 
-#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,8 @@
 std::unique_ptr<SheetReader> SheetReader::open(const QString& path, const SheetRequest& request, QString* error,
                                                SheetOpen* result)
 {
-    const QString shown = QDir::toNativeSeparators(path);
+    // By its file name: a long folder would break the message inside it.
+    const QString shown = QFileInfo(path).fileName();
     const auto fail = [&](SheetOpen why, const QString& message) {
         if (result)
             *result = why;
@@ -54,13 +55,9 @@ std::unique_ptr<SheetReader> SheetReader::open(const QString& path, const SheetR
     case SheetOpen::Cancelled:
         return fail(read, QStringLiteral("已取消读取工作簿“%1”。"));
     case SheetOpen::TooLarge:
-        if (result)
-            *result = read;
-        if (error)
-            *error = QStringLiteral("内存不足，工作簿太大。");
-        return nullptr;
+        return fail(read, QStringLiteral("内存不足，工作簿“%1”太大。"));
     default:
-        return fail(SheetOpen::Damaged, QStringLiteral("无法读取Excel工作簿“%1”,文件可能已损坏。"));
+        return fail(SheetOpen::Damaged, QStringLiteral("无法读取Excel工作簿“%1”，文件可能已损坏。"));
     }
 }
 

@@ -61,8 +61,9 @@ public:
 
     // Reads the active sheet of the .xlsx or .xls workbook at path, told apart by its content;
     // an active sheet that holds no cells (a chart) reads as an empty sheet.
-    // nullptr, with a message for the user in *error and the cause in *result, unless the sheet
-    // was read. What went wrong inside goes to the log, never into *error.
+    // nullptr, with a message for the user in *error (naming the workbook by its file name) and
+    // the cause in *result, unless the sheet was read. What went wrong inside goes to the log,
+    // never into *error.
     static std::unique_ptr<SheetReader> open(const QString& path, const SheetRequest& request, QString* error,
                                              SheetOpen* result = nullptr);
     static std::unique_ptr<SheetReader> open(const QString& path, QString* error)

@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -511,10 +512,11 @@ TEST_F(ExcelExchangeTest, HostileWorkbooksChangeNothingAndSayWhy)
         EXPECT_EQ(questions(), 0);
         ASSERT_TRUE(dialogs().lastMessage());
         const QString told = dialogs().lastMessage()->text;
-        EXPECT_TRUE(told.startsWith(QStringLiteral("地址没有导入，地址簿没有改变。\n无法读取Excel工作簿“%1”")
-                                        .arg(QDir::toNativeSeparators(path))))
-            << told.toStdString();
-        const QString words = QString(told).remove(QDir::toNativeSeparators(path));
+        EXPECT_EQ(told.toStdString(),
+                  QStringLiteral("地址没有导入，地址簿没有改变。\n无法读取Excel工作簿“%1”，文件可能已损坏。")
+                      .arg(QString::fromLatin1(c.name))
+                      .toStdString());
+        const QString words = QString(told).remove(QString::fromLatin1(c.name));
         for (const char* inner : {"xml", "zip", "CRC", "sheet", "bytes"})
             EXPECT_FALSE(words.contains(QString::fromLatin1(inner), Qt::CaseInsensitive)) << told.toStdString();
         EXPECT_EQ(folder.read(QStringLiteral("post.mdb")), before);
@@ -591,9 +593,11 @@ TEST_F(ExcelExchangeTest, SmallWorkbooksThatUnpackLargeAreBoundedInMemory)
         }
         EXPECT_EQ(questions(), 0);
         const QString says = c.outcome == LargeWorkbook::Outcome::TooLarge
-                                 ? QStringLiteral("内存不足，工作簿太大。")
-                                 : QStringLiteral("无法读取Excel工作簿“%1”").arg(QDir::toNativeSeparators(path));
-        EXPECT_TRUE(told.startsWith(QStringLiteral("地址没有导入，地址簿没有改变。\n") + says)) << told.toStdString();
+                                 ? QStringLiteral("内存不足，工作簿“%1”太大。")
+                                 : QStringLiteral("无法读取Excel工作簿“%1”，文件可能已损坏。");
+        EXPECT_EQ(
+            told.toStdString(),
+            (QStringLiteral("地址没有导入，地址簿没有改变。\n") + says.arg(QFileInfo(path).fileName())).toStdString());
         EXPECT_EQ(folder.read(QStringLiteral("post.mdb")), before);
         EXPECT_EQ(w.listModel()->rowCount(), 2);
     }
@@ -680,9 +684,100 @@ TEST_F(ExcelExchangeTest, TheBarMovesWhileReadingAndEscStopsBeforeAnythingIsWrit
     EXPECT_EQ(folder.read(QStringLiteral("post.mdb")), before);
     EXPECT_EQ(w.listModel()->rowCount(), 3002);
     ASSERT_TRUE(dialogs().lastMessage());
-    EXPECT_TRUE(dialogs().lastMessage()->text.startsWith(QStringLiteral("地址没有导入，地址簿没有改变。\n已取消读取工作簿")))
-        << dialogs().lastMessage()->text.toStdString();
+    EXPECT_EQ(dialogs().lastMessage()->text,
+              QStringLiteral("地址没有导入，地址簿没有改变。\n已取消读取工作簿“long.xlsx”。"));
+    EXPECT_EQ(dialogs().lastMessage()->icon(), int(MsgBox::Information));
     EXPECT_TRUE(bar->isHidden());
+}
+
+// However an import is refused, its message names the workbook by its file name, never by its
+// folder; only Esc, the user's own choice, is told as information.
+TEST_F(ExcelExchangeTest, EveryRefusalNamesTheWorkbookByItsFileName)
+{
+    addNamed({"a", "b"});
+    // A folder long enough to break a message inside it, were the whole path shown.
+    const QString dir = QStringLiteral("导入的工作簿/每月从各个分公司收集来的通讯录");
+    const auto put = [&](const QString& name, const QByteArray& bytes) {
+        folder.write(dir + u'/' + name, bytes);
+        return folder.file(dir + u'/' + name);
+    };
+    const auto shipped = [](const char* name) {
+        QFile f(QStringLiteral(ENVPRINT_SOURCE_DIR "/tests/data/workbooks/") + QString::fromLatin1(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray address = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>单位</t></is></c>)"
+                               R"(<c r="B1" t="inlineStr"><is><t>张三</t></is></c></row>)";
+    const QByteArray good = ZipBuilder::workbook(address).bytes();
+    ASSERT_TRUE(QDir().mkpath(folder.file(dir)));
+    // Refused for memory: the last such case (number formats over the budget) is read in well under a second.
+    const QList<LargeWorkbook> large = LargeWorkbook::all();
+    const auto tooLarge = std::find_if(large.rbegin(), large.rend(), [](const LargeWorkbook& l) {
+        return l.outcome == LargeWorkbook::Outcome::TooLarge;
+    });
+    ASSERT_NE(tooLarge, large.rend());
+    ASSERT_TRUE(tooLarge->write(folder.file(dir + QStringLiteral("/超大的表.xlsx"))));
+    QList<QVariantList> rows;
+    for (int r = 0; r < 3000; ++r)
+        rows << QVariantList{
+            QStringLiteral("单位%1").arg(r), QStringLiteral("张%1").arg(r), "", "", 100000, "路", "北京"};
+    const QString longBook = sheet(dir + QStringLiteral("/通讯录.xlsx"), rows);
+    const QByteArray password = shipped("libreoffice-password.xls"), passwordX = shipped("libreoffice-password.xlsx");
+    ASSERT_FALSE(password.isEmpty());
+    ASSERT_FALSE(passwordX.isEmpty());
+
+    const QString refused = QStringLiteral("地址没有导入，地址簿没有改变。\n");
+    const struct {
+        const char* name;
+        QString path;
+        QString says;
+        int icon;
+        bool esc = false;
+    } cases[] = {
+        {"missing", folder.file(dir + QStringLiteral("/不在了.xlsx")),
+         refused + QStringLiteral("无法打开文件“不在了.xlsx”。"), MsgBox::Critical},
+        {"not a workbook", put(QStringLiteral("名单.xlsx"), "单位,姓名\r\n北京,张三\r\n"),
+         refused + QStringLiteral("文件“名单.xlsx”不是Excel工作簿(.xlsx或.xls)。"), MsgBox::Critical},
+        {"damaged", put(QStringLiteral("坏的.xlsx"), good.left(good.size() * 2 / 3)),
+         refused + QStringLiteral("无法读取Excel工作簿“坏的.xlsx”，文件可能已损坏。"), MsgBox::Critical},
+        {"password, .xls", put(QStringLiteral("加密.xls"), password),
+         refused + QStringLiteral("工作簿有密码保护，不能读取“加密.xls”。请在电子表格程序中取消密码后再导入。"),
+         MsgBox::Critical},
+        {"password, .xlsx", put(QStringLiteral("加密.xlsx"), passwordX),
+         refused + QStringLiteral("工作簿有密码保护，不能读取“加密.xlsx”。请在电子表格程序中取消密码后再导入。"),
+         MsgBox::Critical},
+        {"Esc while reading", longBook, refused + QStringLiteral("已取消读取工作簿“通讯录.xlsx”。"),
+         MsgBox::Information, true},
+        {"too large", folder.file(dir + QStringLiteral("/超大的表.xlsx")),
+         refused + QStringLiteral("内存不足，工作簿“超大的表.xlsx”太大。"), MsgBox::Critical},
+        {"no address", put(QStringLiteral("空的.xlsx"), ZipBuilder::workbook(QByteArray()).bytes()),
+         QStringLiteral("工作簿“空的.xlsx”从第1行第1列起没有找到地址，地址簿没有改变。"), MsgBox::Exclamation},
+    };
+    db.reset();
+    ModMain::get().DbConn.reset();
+    frmmain w;
+    ASSERT_TRUE(w.Load());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QByteArray before = folder.read(QStringLiteral("post.mdb"));
+    ASSERT_FALSE(before.isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs().shown.clear();
+        dialogs().fileAnswers << c.path;
+        dialogs().messageAnswers = {MsgBox::OK, MsgBox::No};
+        if (c.esc)
+            QTimer::singleShot(0, &w, [&] { QTest::keyClick(&w, Qt::Key_Escape); });
+        w.menuItem(QStringLiteral("FileMenu"), 3)->trigger();
+        ASSERT_TRUE(dialogs().lastMessage());
+        const ScriptedDialogs::Shown& told = *dialogs().lastMessage();
+        EXPECT_EQ(told.text.toStdString(), c.says.toStdString());
+        EXPECT_FALSE(told.text.contains(QStringLiteral("分公司")) || told.text.contains(u'/'));
+        EXPECT_EQ(told.icon(), c.icon);
+        EXPECT_EQ(told.title, QStringLiteral("提示"));
+        EXPECT_EQ(questions(), 0);
+        EXPECT_EQ(folder.read(QStringLiteral("post.mdb")), before);
+        EXPECT_EQ(w.listModel()->rowCount(), 2);
+    }
 }
 
 TEST_F(ExcelExchangeTest, ExportCutsTooLongFieldsNamesTheirAddressesAndKeepsEscapeLikeText)

@@ -137,6 +137,7 @@ TEST_F(SheetReaderTest, FilesThatAreNoWorkbookAreRefusedWithAMessage)
         EXPECT_FALSE(open(file));
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << error.toStdString();
         EXPECT_TRUE(error.contains(QString::fromLatin1(c.name))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QFileInfo(dir.path()).fileName())) << error.toStdString(); // not the folder
     }
     // Damage anywhere in an old binary workbook gives a sheet or a message, never a crash.
     const struct {

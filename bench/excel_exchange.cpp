@@ -249,7 +249,7 @@ int goals(const QString& self)
         const bool ok = out.size() >= 5 && seconds < c.seconds && mb < c.megabytes && rows == c.rows && pause < c.pause
                         && said.contains(c.says);
         all = all && ok;
-        std::printf("%-56s %7.3f s %6.0f MB peak %8lld rows %6.3f s pause  %s  [%s]\n", qPrintable(c.name), seconds, mb,
+        std::printf("%-66s %7.3f s %6.0f MB peak %8lld rows %6.3f s pause  %s  [%s]\n", qPrintable(c.name), seconds, mb,
                     static_cast<long long>(rows), pause, ok ? "PASS" : "FAIL", qPrintable(said.left(40)));
     }
     std::printf("%s\n", all ? "PASS (all goals)" : "FAIL");

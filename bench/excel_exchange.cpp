@@ -12,12 +12,12 @@
 //   20,000 rows with a cell in column XFD    read under 3 s and 200 MB
 //   a 192 MB .xls of 48 million shared strings   refused for memory under 6 s and 500 MB
 //   the workbooks of LargeWorkbook::all (a 60 MB shared string, 512 MB of empty ones,
-//   comments of 15 MB, 100,000 missing parts, a 1.9 GB sheet, 65,535 number formats, a
-//   60 MB format code or workbook attribute...): each refused or its one address read under
-//   3 s, in 200 MB, those refused for memory in 250 MB (the budget of 190 MB and the
-//   program), and never more than 0.2 s without a progress call while the sheet is read;
-//   1,048,573 rows below a blank row with a row going back at the end within 20 % of the time
-//   and peak of the same sheet without it (the fastest of three imports of each)
+//   comments of 15 MB, 100,000 missing parts, a 1.9 GB sheet, 65,535 number formats in an
+//   .xlsx or an .xls, a 60 MB format code or workbook attribute...): each refused or its one
+//   address read under 3 s, in 200 MB, those refused for memory in 250 MB (the budget of
+//   190 MB and the program), and never more than 0.2 s without a progress call while the
+//   sheet is read; 1,048,573 rows below a blank row with a row going back at the end within
+//   20 % of the time and peak of the same sheet without it (the fastest of three imports of each)
 // Each row also gives that longest pause, from a second reading of the file as the import asks
 // for it, after the import.
 //
@@ -27,6 +27,7 @@
 // Writes N addresses into a workbook, as the export does.
 #include "windows/ExcelExchange.h"
 
+#include "XlsBuilder.h"
 #include "ZipBuilder.h"
 
 #include "platform/Dialogs.h"
@@ -160,109 +161,31 @@ QByteArray lastColumn()
 // that show some of them, in a compound file of 4096-byte sectors.
 QByteArray manyStringsXls()
 {
-    const auto u16 = [](QByteArray& out, quint32 v) { out.append(char(v & 0xFF)).append(char(v >> 8 & 0xFF)); };
-    const auto u32 = [&](QByteArray& out, quint32 v) {
-        u16(out, v & 0xFFFF);
-        u16(out, v >> 16);
-    };
-    const auto record = [&](QByteArray& out, quint16 type, const QByteArray& body) {
-        u16(out, type);
-        u16(out, static_cast<quint32>(body.size()));
-        out += body;
-    };
-    const auto bof = [&](quint32 kind) {
-        QByteArray b;
-        for (quint32 v : {0x0600u, kind, 0x0DBBu, 0x07CCu})
-            u16(b, v);
-        u32(b, 0);
-        u32(b, 6);
-        return b;
-    };
     constexpr quint32 Strings = 48000000, Rows = 60000;
-    QByteArray sst;
+    XlsBuilder xls;
     QByteArray piece;
-    u32(piece, Strings);
-    u32(piece, Strings);
-    quint16 type = 0x00FC;
+    XlsBuilder::put32(piece, Strings);
+    XlsBuilder::put32(piece, Strings);
+    quint16 type = 0x00FC; // SST, then CONTINUE
     for (quint32 i = 0; i < Strings; ++i) {
         if (piece.size() + 4 > 8224) {
-            record(sst, type, piece);
+            xls.globals += XlsBuilder::record(type, piece);
             piece.clear();
             type = 0x003C;
         }
-        u16(piece, 1);
+        XlsBuilder::put16(piece, 1);
         piece.append('\0').append(char('A' + i % 26));
     }
-    record(sst, type, piece);
-    QByteArray sheet;
-    record(sheet, 0x0809, bof(0x0010));
+    xls.globals += XlsBuilder::record(type, piece);
     for (quint32 r = 0; r < Rows; ++r)
         for (quint32 c = 0; c < 7; ++c) {
             QByteArray cell;
-            u16(cell, r);
-            u16(cell, c);
-            u16(cell, 15);
-            u32(cell, (r * 7 + c) * 97 % Strings);
-            record(sheet, 0x00FD, cell);
+            for (quint32 v : {r, c, 15u})
+                XlsBuilder::put16(cell, v);
+            XlsBuilder::put32(cell, (r * 7 + c) * 97 % Strings);
+            xls.sheet += XlsBuilder::record(0x00FD, cell); // LABELSST
         }
-    record(sheet, 0x000A, {});
-    const auto globals = [&](quint32 sheetAt) {
-        QByteArray g;
-        record(g, 0x0809, bof(0x0005));
-        QByteArray window;
-        for (quint32 v : {0u, 0u, 0x3000u, 0x2000u, 0x38u, 0u, 0u, 1u, 600u})
-            u16(window, v);
-        record(g, 0x003D, window);
-        QByteArray bound;
-        u32(bound, sheetAt);
-        bound.append('\0').append('\0').append('\2').append('\0').append("S1", 2);
-        record(g, 0x0085, bound);
-        return g + sst + QByteArray("\x0A\0\0\0", 4);
-    };
-    const QByteArray stream = globals(static_cast<quint32>(globals(0).size())) + sheet;
-
-    constexpr qint64 Sector = 4096, PerSector = Sector / 4;
-    const qint64 data = (stream.size() + Sector - 1) / Sector;
-    qint64 fats = 1;
-    while ((fats + 1 + data + PerSector - 1) / PerSector > fats)
-        ++fats;
-    QByteArray out("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    out += QByteArray(16, '\0');
-    for (quint32 v : {0x003Eu, 0x0004u, 0xFFFEu, 12u, 6u})
-        u16(out, v);
-    out += QByteArray(6, '\0');
-    for (quint32 v : {0u, quint32(fats), quint32(fats), 0u, 4096u, 0xFFFFFFFEu, 0u, 0xFFFFFFFEu, 0u})
-        u32(out, v);
-    for (qint64 i = 0; i < 109; ++i)
-        u32(out, i < fats ? quint32(i) : 0xFFFFFFFFu);
-    out += QByteArray(Sector - out.size(), '\0');
-    // Sectors: the allocation table, the directory, then the workbook stream.
-    for (qint64 i = 0; i < fats * PerSector; ++i) {
-        const qint64 d = i - fats - 1;
-        u32(out, i < fats    ? 0xFFFFFFFDu
-                 : i == fats ? 0xFFFFFFFEu
-                 : d < data  ? (d + 1 < data ? quint32(i + 1) : 0xFFFFFFFEu)
-                             : 0xFFFFFFFFu);
-    }
-    const auto entry = [&](const QString& name, int kind, quint32 start, quint32 size, quint32 child) {
-        QByteArray e(reinterpret_cast<const char*>(name.utf16()), name.size() * 2);
-        e += QByteArray(64 - e.size(), '\0');
-        u16(e, name.isEmpty() ? 0 : quint32(name.size() + 1) * 2);
-        e.append(char(kind)).append('\1');
-        for (quint32 v : {0xFFFFFFFFu, 0xFFFFFFFFu, child})
-            u32(e, v);
-        e += QByteArray(36, '\0');
-        u32(e, start);
-        u32(e, size);
-        u32(e, 0);
-        return e;
-    };
-    out += entry(QStringLiteral("Root Entry"), 5, 0xFFFFFFFE, 0, 1);
-    out += entry(QStringLiteral("Workbook"), 2, quint32(fats + 1), quint32(stream.size()), 0xFFFFFFFF);
-    out += QByteArray(Sector - 256, '\0');
-    out += stream;
-    out += QByteArray(data * Sector - stream.size(), '\0');
-    return out;
+    return xls.bytes();
 }
 
 int goals(const QString& self)
@@ -339,7 +262,7 @@ int goals(const QString& self)
         const bool ok = out.size() >= 5 && seconds < c.seconds && mb < c.megabytes && rows == c.rows && pause < c.pause
                         && said.contains(c.says);
         all = all && ok;
-        std::printf("%-56s %7.3f s %6.0f MB peak %8lld rows %6.3f s pause  %s  [%s]\n", qPrintable(c.name), seconds, mb,
+        std::printf("%-66s %7.3f s %6.0f MB peak %8lld rows %6.3f s pause  %s  [%s]\n", qPrintable(c.name), seconds, mb,
                     static_cast<long long>(rows), pause, ok ? "PASS" : "FAIL", qPrintable(said.left(40)));
     }
     if (fastest.contains(backName) && fastest.contains(inOrderName)) {

@@ -1,6 +1,7 @@
 #include "CompoundFile.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 constexpr quint32 EndOfChain = 0xFFFFFFFE;
@@ -33,58 +34,75 @@ bool CompoundFile::hasSignature(const QByteArray& head)
     return head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1"));
 }
 
-bool CompoundFile::open(const QByteArray& data, QString* why)
+bool CompoundFile::open(const QString& path, QString* why)
 {
-    m_data = data;
     m_fat.clear();
     m_miniFat.clear();
     m_entries.clear();
-    m_mini.clear();
-    if (m_data.size() > MaxSize)
-        return fail(why, QStringLiteral("compound file of %1 bytes, over the limit").arg(m_data.size()));
-    if (m_data.size() < HeaderSize || !hasSignature(m_data))
+    m_miniAt.clear();
+    m_miniSize = 0;
+    m_file.close();
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return fail(why, m_file.errorString());
+    m_size = m_file.size();
+    if (m_size > MaxSize)
+        return fail(why, QStringLiteral("compound file of %1 bytes, over the limit").arg(m_size));
+    QByteArray head(HeaderSize, Qt::Uninitialized);
+    if (m_size < HeaderSize || !readAt(0, head.data(), HeaderSize) || !hasSignature(head))
         return fail(why, QStringLiteral("no compound file header"));
-    const quint32 shift = u16(m_data, 30);
-    if (u16(m_data, 28) != 0xFFFE || (shift != 9 && shift != 12) || u16(m_data, 32) != 6)
+    const quint32 shift = u16(head, 30);
+    if (u16(head, 28) != 0xFFFE || (shift != 9 && shift != 12) || u16(head, 32) != 6)
         return fail(why, QStringLiteral("compound file header with a bad byte order or sector size"));
     m_sectorSize = qint64(1) << shift;
-    m_miniCutoff = u32(m_data, 56);
+    m_miniCutoff = u32(head, 56);
     if (m_miniCutoff != 4096)
         return fail(why, QStringLiteral("compound file mini stream cutoff %1").arg(m_miniCutoff));
     // The last sector may be cut short by the writer; what a chain needs from it is checked.
-    m_sectorCount = std::max<qint64>(0, (m_data.size() - m_sectorSize + m_sectorSize - 1) / m_sectorSize);
+    m_sectorCount = std::max<qint64>(0, (m_size - m_sectorSize + m_sectorSize - 1) / m_sectorSize);
     const qint64 perSector = m_sectorSize / 4;
+    QByteArray sector(m_sectorSize, Qt::Uninitialized);
+    const auto unreadable = [&] {
+        return fail(why, QStringLiteral("compound file cannot be read: %1").arg(m_file.errorString()));
+    };
 
     // The allocation table's own sectors: 109 in the header, the rest in a chain of their own.
-    const qint64 fatCount = u32(m_data, 44);
+    const qint64 fatCount = u32(head, 44);
     if (fatCount < 1 || fatCount > m_sectorCount)
         return fail(why, QStringLiteral("compound file claims %1 table sectors").arg(fatCount));
     std::vector<quint32> fatSectors;
     for (qint64 i = 0; i < 109 && qint64(fatSectors.size()) < fatCount; ++i)
-        fatSectors.push_back(u32(m_data, 76 + 4 * i));
+        fatSectors.push_back(u32(head, 76 + 4 * i));
     std::vector<bool> seen(static_cast<size_t>(m_sectorCount), false);
-    for (quint32 d = u32(m_data, 68); qint64(fatSectors.size()) < fatCount;) {
+    for (quint32 d = u32(head, 68); qint64(fatSectors.size()) < fatCount;) {
         if (d >= m_sectorCount || seen[d])
             return fail(why, QStringLiteral("compound file table list broken at sector %1").arg(d));
         seen[d] = true;
         const qint64 at = (qint64(d) + 1) * m_sectorSize;
-        if (at + m_sectorSize > m_data.size())
+        if (at + m_sectorSize > m_size)
             return fail(why, QStringLiteral("compound file cut short in its table list"));
+        if (!readAt(at, sector.data(), m_sectorSize))
+            return unreadable();
         for (qint64 i = 0; i < perSector - 1 && qint64(fatSectors.size()) < fatCount; ++i)
-            fatSectors.push_back(u32(m_data, at + 4 * i));
-        d = u32(m_data, at + 4 * (perSector - 1));
+            fatSectors.push_back(u32(sector, 4 * i));
+        d = u32(sector, 4 * (perSector - 1));
     }
-    m_fat.reserve(static_cast<size_t>(fatCount * perSector));
+    // Entries past the file's own sectors lead nowhere: they are not kept.
+    m_fat.reserve(static_cast<size_t>(std::min(fatCount * perSector, m_sectorCount)));
     for (quint32 s : fatSectors) {
         const qint64 at = (qint64(s) + 1) * m_sectorSize;
-        if (s >= m_sectorCount || at + m_sectorSize > m_data.size())
+        if (s >= m_sectorCount || at + m_sectorSize > m_size)
             return fail(why, QStringLiteral("compound file table sector %1 outside the file").arg(s));
-        for (qint64 i = 0; i < perSector; ++i)
-            m_fat.push_back(u32(m_data, at + 4 * i));
+        if (qint64(m_fat.size()) >= m_sectorCount)
+            continue;
+        if (!readAt(at, sector.data(), m_sectorSize))
+            return unreadable();
+        for (qint64 i = 0; i < perSector && qint64(m_fat.size()) < m_sectorCount; ++i)
+            m_fat.push_back(u32(sector, 4 * i));
     }
 
     QByteArray dir;
-    if (!readChain(m_fat, u32(m_data, 48), -1, false, &dir, why))
+    if (!readChain(m_fat, u32(head, 48), &dir, why))
         return false;
     const bool wideSizes = shift == 12; // 512-byte files may hold junk in a size's high half
     for (qint64 at = 0; at + EntrySize <= dir.size(); at += EntrySize) {
@@ -102,13 +120,14 @@ bool CompoundFile::open(const QByteArray& data, QString* why)
 
     const Entry& root = m_entries.front();
     if (root.size > 0 && root.start != EndOfChain) {
-        if (root.size > m_data.size())
+        if (root.size > m_size)
             return fail(why, QStringLiteral("compound file mini stream of %1 bytes").arg(root.size));
-        if (!readChain(m_fat, root.start, root.size, false, &m_mini, why))
+        if (!chain(m_fat, root.start, root.size, false, &m_miniAt, why))
             return false;
+        m_miniSize = root.size;
         QByteArray table;
-        const quint32 first = u32(m_data, 60);
-        if (first != EndOfChain && first != NoStream && !readChain(m_fat, first, -1, false, &table, why))
+        const quint32 first = u32(head, 60);
+        if (first != EndOfChain && first != NoStream && !readChain(m_fat, first, &table, why))
             return false;
         for (qint64 at = 0; at + 4 <= table.size(); at += 4)
             m_miniFat.push_back(u32(table, at));
@@ -116,37 +135,59 @@ bool CompoundFile::open(const QByteArray& data, QString* why)
     return true;
 }
 
-bool CompoundFile::readChain(const std::vector<quint32>& table, quint32 start, qint64 size, bool mini,
-                             QByteArray* out, QString* why) const
+bool CompoundFile::chain(const std::vector<quint32>& table, quint32 start, qint64 size, bool mini,
+                         std::vector<qint64>* at, QString* why) const
 {
-    const QByteArray& container = mini ? m_mini : m_data;
     const qint64 unit = mini ? MiniSector : m_sectorSize;
-    const qint64 sectors = mini ? std::min<qint64>(qint64(table.size()), container.size() / MiniSector)
+    const qint64 container = mini ? m_miniSize : m_size;
+    const qint64 sectors = mini ? std::min<qint64>(qint64(table.size()), m_miniSize / MiniSector)
                                 : std::min<qint64>(qint64(table.size()), m_sectorCount);
-    out->clear();
+    at->clear();
     if (size > 0)
-        out->reserve(size);
+        at->reserve(static_cast<size_t>(std::min(size / unit + 1, std::max<qint64>(0, sectors))));
     std::vector<bool> seen(static_cast<size_t>(std::max<qint64>(0, sectors)), false);
+    qint64 held = 0;
     quint32 s = start;
-    while (size < 0 || out->size() < size) {
+    while (size < 0 || held < size) {
         if (s == EndOfChain) {
             if (size < 0)
                 return true;
-            return fail(why, QStringLiteral("sector chain ends %1 bytes before its stream").arg(size - out->size()));
+            return fail(why, QStringLiteral("sector chain ends %1 bytes before its stream").arg(size - held));
         }
         if (s >= sectors)
             return fail(why, QStringLiteral("sector chain leaves the file at %1").arg(s));
         if (seen[s])
             return fail(why, QStringLiteral("sector chain loops at %1").arg(s));
         seen[s] = true;
-        const qint64 at = mini ? qint64(s) * MiniSector : (qint64(s) + 1) * m_sectorSize;
-        const qint64 wanted = size < 0 ? unit : std::min(unit, size - out->size());
-        if (at + wanted > container.size())
+        const qint64 from = mini ? qint64(s) * MiniSector : (qint64(s) + 1) * m_sectorSize;
+        const qint64 wanted = size < 0 ? unit : std::min(unit, size - held);
+        if (from + wanted > container)
             return fail(why, QStringLiteral("stream cut short in sector %1").arg(s));
-        out->append(container.constData() + at, wanted);
+        // A mini sector lies inside one sector of the root entry's stream.
+        at->push_back(mini ? m_miniAt[size_t(from / m_sectorSize)] + from % m_sectorSize : from);
+        held += wanted;
         s = table[s];
     }
     return true;
+}
+
+bool CompoundFile::readChain(const std::vector<quint32>& table, quint32 start, QByteArray* out, QString* why)
+{
+    Stream s;
+    if (!chain(table, start, -1, false, &s.m_at, why))
+        return false;
+    s.m_file = &m_file;
+    s.m_unit = m_sectorSize;
+    s.m_size = qint64(s.m_at.size()) * m_sectorSize;
+    out->resize(s.m_size);
+    if (!s.read(0, out->data(), s.m_size))
+        return fail(why, QStringLiteral("compound file cannot be read: %1").arg(m_file.errorString()));
+    return true;
+}
+
+bool CompoundFile::readAt(qint64 at, char* to, qint64 n)
+{
+    return m_file.seek(at) && m_file.read(to, n) == n;
 }
 
 const CompoundFile::Entry* CompoundFile::find(const QString& name) const
@@ -162,18 +203,55 @@ bool CompoundFile::hasStream(const QString& name) const
     return find(name) != nullptr;
 }
 
-bool CompoundFile::stream(const QString& name, QByteArray* out, QString* why) const
+bool CompoundFile::stream(const QString& name, Stream* out, QString* why)
 {
+    *out = Stream();
     const Entry* e = find(name);
     if (!e)
         return fail(why, QStringLiteral("no stream %1").arg(name));
-    if (e->size < 0 || e->size > m_data.size())
+    if (e->size < 0 || e->size > m_size)
         return fail(why, QStringLiteral("stream %1 claims %2 bytes").arg(name).arg(e->size));
-    if (e->size == 0) {
-        out->clear();
+    out->m_file = &m_file;
+    if (e->size == 0)
         return true;
+    const bool mini = e->size < m_miniCutoff;
+    if (!chain(mini ? m_miniFat : m_fat, e->start, e->size, mini, &out->m_at, why))
+        return false;
+    out->m_unit = mini ? MiniSector : m_sectorSize;
+    out->m_size = e->size;
+    return true;
+}
+
+bool CompoundFile::Stream::read(qint64 at, char* to, qint64 n)
+{
+    if (at < 0 || n < 0 || at > m_size - n)
+        return false;
+    while (n > 0) {
+        if ((at < m_bufferAt || at >= m_bufferAt + m_buffer.size()) && !fill(at))
+            return false;
+        const qint64 from = at - m_bufferAt;
+        const qint64 step = std::min(n, qint64(m_buffer.size()) - from);
+        std::memcpy(to, m_buffer.constData() + from, static_cast<size_t>(step));
+        to += step;
+        at += step;
+        n -= step;
     }
-    if (e->size < m_miniCutoff)
-        return readChain(m_miniFat, e->start, e->size, true, out, why);
-    return readChain(m_fat, e->start, e->size, false, out, why);
+    return true;
+}
+
+bool CompoundFile::Stream::fill(qint64 at)
+{
+    constexpr qint64 Run = 64 * 1024;
+    const size_t first = static_cast<size_t>(at / m_unit);
+    size_t end = first + 1;
+    while (end < m_at.size() && qint64(end - first) * m_unit < Run && m_at[end] == m_at[end - 1] + m_unit)
+        ++end;
+    const qint64 from = qint64(first) * m_unit;
+    const qint64 bytes = std::min(qint64(end - first) * m_unit, m_size - from);
+    m_buffer.resize(bytes);
+    m_bufferAt = from;
+    if (m_file->seek(m_at[first]) && m_file->read(m_buffer.data(), bytes) == bytes)
+        return true;
+    m_buffer.clear();
+    return false;
 }

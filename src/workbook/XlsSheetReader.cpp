@@ -6,13 +6,10 @@
 #include "SheetReader.h"
 #include "WorkbookWriter.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <new>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -119,10 +116,13 @@ struct Record {
     qint64 size = 0;
 };
 
-// The records of a workbook stream, from an offset on.
+// The records of a workbook stream, from an offset on, read from the file one at a time: a
+// record's body lasts until the next is read.
 class Records {
 public:
-    Records(const QByteArray& stream, qint64 at) : m_stream(stream), m_at(at)
+    Records(CompoundFile::Stream& stream, qint64 at)
+        : m_stream(stream),
+          m_at(at)
     {
         if (at < 0 || at > stream.size())
             malformed(QStringLiteral("sheet offset %1 outside the stream").arg(at));
@@ -137,39 +137,53 @@ public:
             return false;
         if (m_at + 4 > m_stream.size())
             malformed(QStringLiteral("record header cut short at %1").arg(m_at));
-        r->type = static_cast<quint16>(le16(m_stream.constData() + m_at));
-        r->size = le16(m_stream.constData() + m_at + 2);
-        r->body = m_stream.constData() + m_at + 4;
+        char head[4];
+        fetch(m_at, head, 4);
+        r->type = static_cast<quint16>(le16(head));
+        r->size = le16(head + 2);
         if (m_at + 4 + r->size > m_stream.size())
             malformed(QStringLiteral("record 0x%1 at %2 claims %3 bytes past the end")
                           .arg(r->type, 0, 16)
                           .arg(m_at)
                           .arg(r->size));
+        m_body.resize(r->size);
+        fetch(m_at + 4, m_body.data(), r->size);
+        r->body = m_body.constData();
         m_at += 4 + r->size;
         return true;
     }
 
     // Whether the next record continues the one read last.
-    bool continues() const
+    bool continues()
     {
-        return m_at + 4 <= m_stream.size() && le16(m_stream.constData() + m_at) == Continue;
+        if (m_at + 4 > m_stream.size())
+            return false;
+        char type[2];
+        fetch(m_at, type, 2);
+        return le16(type) == Continue;
     }
 
 private:
-    const QByteArray& m_stream;
+    void fetch(qint64 at, char* to, qint64 n)
+    {
+        if (!m_stream.read(at, to, n))
+            malformed(QStringLiteral("the workbook stream cannot be read at %1").arg(at));
+    }
+
+    CompoundFile::Stream& m_stream;
     qint64 m_at;
+    QByteArray m_body; // of the record read last
 };
 
-// A record's body and those of the CONTINUE records after it, read as one: numbers run on
-// across the pieces; the characters of a string start each piece with a flag byte of their own.
+// A record's body and those of the CONTINUE records after it, read as one, each CONTINUE when
+// it is reached: numbers run on across the pieces; the characters of a string start each piece
+// with a flag byte of their own. Those not reached are left to the records' reader.
 class Pieces {
 public:
     Pieces(const Record& first, Records& records)
+        : m_records(records),
+          m_piece{first.body, first.size}
     {
-        m_pieces.push_back({first.body, first.size});
-        Record r;
-        while (records.continues() && records.next(&r))
-            m_pieces.push_back({r.body, r.size});
     }
 
     quint32 u8() { return static_cast<unsigned char>(*take(1)); }
@@ -207,11 +221,11 @@ public:
     void chars(qint64 count, bool wide, QString& out)
     {
         while (count > 0) {
-            if (m_at == m_pieces[m_piece].size) {
+            if (m_at == m_piece.size) {
                 nextPiece();
                 wide = u8() & 1;
             }
-            const qint64 fit = std::min(count, (m_pieces[m_piece].size - m_at) / (wide ? 2 : 1));
+            const qint64 fit = std::min(count, (m_piece.size - m_at) / (wide ? 2 : 1));
             if (fit == 0)
                 malformed(QStringLiteral("character split across records"));
             const char* p = take(fit * (wide ? 2 : 1));
@@ -227,16 +241,8 @@ public:
             count -= fit;
         }
     }
-    // Where the next byte is read, in the stream that holds the pieces.
-    const char* position() const { return m_pieces[m_piece].data + m_at; }
-    // Bytes in this piece and those after it.
-    qint64 left() const
-    {
-        qint64 n = m_pieces[m_piece].size - m_at;
-        for (size_t i = m_piece + 1; i < m_pieces.size(); ++i)
-            n += m_pieces[i].size;
-        return n;
-    }
+    // Where the next byte is read, in the stream: this piece is the record read last.
+    qint64 position() const { return m_records.at() - (m_piece.size - m_at); }
 
 private:
     struct Piece {
@@ -246,23 +252,24 @@ private:
 
     void nextPiece()
     {
-        if (m_piece + 1 >= m_pieces.size())
+        Record r;
+        if (!m_records.continues() || !m_records.next(&r))
             malformed(QStringLiteral("record cut short"));
-        ++m_piece;
+        m_piece = {r.body, r.size};
         m_at = 0;
     }
     // Bytes left in this piece, moving on to the next when none are.
     qint64 available()
     {
-        while (m_at == m_pieces[m_piece].size)
+        while (m_at == m_piece.size)
             nextPiece();
-        return m_pieces[m_piece].size - m_at;
+        return m_piece.size - m_at;
     }
     const char* take(qint64 n)
     {
         if (available() < n)
             malformed(QStringLiteral("record cut short"));
-        const char* p = m_pieces[m_piece].data + m_at;
+        const char* p = m_piece.data + m_at;
         m_at += n;
         return p;
     }
@@ -272,8 +279,8 @@ private:
             to[i] = *take(1);
     }
 
-    std::vector<Piece> m_pieces;
-    size_t m_piece = 0;
+    Records& m_records;
+    Piece m_piece; // the one read now
     qint64 m_at = 0;
 };
 
@@ -326,7 +333,7 @@ struct Sheet {
 
 class Biff {
 public:
-    Biff(const QByteArray& stream, const SheetRequest& request, SheetGrid& grid)
+    Biff(CompoundFile::Stream& stream, const SheetRequest& request, SheetGrid& grid)
         : m_stream(stream),
           m_request(request),
           m_grid(grid),
@@ -499,12 +506,13 @@ private:
         Pieces p(r, records);
         p.u32(); // references
         const quint32 unique = p.u32();
-        // Each string takes 3 bytes at least: no count can make more room than that.
-        m_sst.reserve(static_cast<qint64>(m_sst.size()) + std::min<qint64>(unique, p.left() / 3));
+        // Each string takes 3 bytes at least: no count can make more room than the rest of the stream.
+        m_sst.reserve(static_cast<qint64>(m_sst.size())
+                      + std::min<qint64>(unique, (r.size + m_stream.size() - records.at()) / 3));
         QString text;
         qint64 nextReport = 0;
         for (quint32 i = 0; i < unique; ++i) {
-            if (const qint64 at = p.position() - m_stream.constData(); at >= nextReport) {
+            if (const qint64 at = p.position(); at >= nextReport) {
                 if (!goOn(at))
                     return false;
                 nextReport = at + 16 * 1024;
@@ -678,7 +686,7 @@ private:
         }
     }
 
-    const QByteArray& m_stream;
+    CompoundFile::Stream& m_stream;
     const SheetRequest& m_request;
     SheetGrid& m_grid;
     bool m_biff8 = true;
@@ -697,22 +705,13 @@ SheetOpen damaged(QString* why, const QString& text)
     return SheetOpen::Damaged;
 }
 
-SheetOpen readBook(QByteArray data, const SheetRequest& request, SheetGrid& grid, QString* why);
+SheetOpen readBook(const QString& path, const SheetRequest& request, SheetGrid& grid, QString* why);
 } // namespace
 
 SheetOpen XlsSheetReader::read(const QString& path, const SheetRequest& request, SheetGrid& grid, QString* why)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return damaged(why, f.errorString());
-    if (f.size() > CompoundFile::MaxSize)
-        return damaged(why, QStringLiteral("%1 bytes, over the limit").arg(f.size()));
     try {
-        QByteArray data = f.readAll();
-        if (data.size() != f.size())
-            return damaged(why, QStringLiteral("read %1 of %2 bytes").arg(data.size()).arg(f.size()));
-        f.close();
-        return readBook(std::move(data), request, grid, why);
+        return readBook(path, request, grid, why);
     } catch (const Malformed& m) {
         return damaged(why, m.why);
     } catch (const std::bad_alloc&) {
@@ -723,27 +722,25 @@ SheetOpen XlsSheetReader::read(const QString& path, const SheetRequest& request,
 }
 
 namespace {
-SheetOpen readBook(QByteArray data, const SheetRequest& request, SheetGrid& grid, QString* why)
+SheetOpen readBook(const QString& path, const SheetRequest& request, SheetGrid& grid, QString* why)
 {
-    QByteArray stream;
-    {
-        CompoundFile file;
-        QString cause;
-        if (!file.open(data, &cause))
-            return damaged(why, cause);
-        // An .xlsx protected by a password is stored encrypted in a compound file.
-        if (file.hasStream(QStringLiteral("EncryptedPackage")) || file.hasStream(QStringLiteral("EncryptionInfo"))) {
-            if (why)
-                *why = QStringLiteral("encrypted package");
-            return SheetOpen::Password;
-        }
-        const QString name = file.hasStream(QStringLiteral("Workbook")) ? QStringLiteral("Workbook")
-                                                                        : QStringLiteral("Book");
-        if (!file.stream(name, &stream, &cause))
-            return damaged(why, cause);
+    // Only the allocation tables and the directory are held: the workbook stream is read from
+    // the file as its records are.
+    CompoundFile file;
+    QString cause;
+    if (!file.open(path, &cause))
+        return damaged(why, cause);
+    // An .xlsx protected by a password is stored encrypted in a compound file.
+    if (file.hasStream(QStringLiteral("EncryptedPackage")) || file.hasStream(QStringLiteral("EncryptionInfo"))) {
+        if (why)
+            *why = QStringLiteral("encrypted package");
+        return SheetOpen::Password;
     }
-    // Only the workbook stream is read on: the rest of the file's bytes are let go.
-    data = QByteArray();
+    const QString name = file.hasStream(QStringLiteral("Workbook")) ? QStringLiteral("Workbook")
+                                                                    : QStringLiteral("Book");
+    CompoundFile::Stream stream;
+    if (!file.stream(name, &stream, &cause))
+        return damaged(why, cause);
     const SheetOpen result = Biff(stream, request, grid).read();
     if (result == SheetOpen::Password && why)
         *why = QStringLiteral("FILEPASS record");

@@ -1,6 +1,9 @@
 #include "ZipBuilder.h"
 
+#include "XlsBuilder.h"
+
 #include <QFile>
+#include <QStringList>
 
 #include <functional>
 
@@ -299,23 +302,46 @@ QList<LargeWorkbook> LargeWorkbook::all()
         return zip;
     };
     const QByteArray styleSheet = R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
+    // The code of format id among 65,535 of 255 characters: "0-0-…-0", or, unless alike, the id
+    // quoted and then that.
+    const auto formatCode = [](int id, bool alike) {
+        const QByteArray quoted = alike ? QByteArray() : "\"" + QByteArray::number(id) + "\"";
+        const qsizetype rest = 255 - quoted.size();
+        return quoted + QByteArray("0-").repeated(rest / 2 - (rest % 2 ? 0 : 1)) + (rest % 2 ? "0" : "00");
+    };
     // 65,535 formats of 255 characters, each of its own style; alike or each a code of its own.
     const auto manyFormats = [&](bool alike) {
         return styled([&](ZipBuilder& zip, const QString& name) {
             QByteArray codes = styleSheet + "<numFmts>", styles = R"(<cellXfs><xf numFmtId="0"/>)";
             for (int id = 1; id <= 65535; ++id) {
                 const QByteArray number = QByteArray::number(id);
-                // "0-0-…-0", or the id quoted and then that: 255 characters either way.
-                const QByteArray quoted = alike ? QByteArray() : "\"" + number + "\"";
-                const qsizetype rest = 255 - quoted.size();
-                const QByteArray code = quoted + QByteArray("0-").repeated(rest / 2 - (rest % 2 ? 0 : 1))
-                                        + (rest % 2 ? "0" : "00");
                 codes += R"(<numFmt numFmtId=")" + number + R"(" formatCode=")"
-                         + QByteArray(code).replace("\"", "&quot;") + R"("/>)";
+                         + formatCode(id, alike).replace("\"", "&quot;") + R"("/>)";
                 styles += R"(<xf numFmtId=")" + number + R"("/>)";
             }
             zip.add(name, codes + "</numFmts>" + styles + "</cellXfs></styleSheet>");
         });
+    };
+    // The same as an .xls: FORMAT records of 16-bit characters, an XF record for each after the
+    // general one, which the address's cells show.
+    const auto manyFormatsXls = [&] {
+        XlsBuilder xls;
+        xls.globals.reserve(65535 * 550);
+        for (int id = 1; id <= 65535; ++id)
+            xls.globals += XlsBuilder::format(id, QString::fromLatin1(formatCode(id, false)), true);
+        xls.globals += XlsBuilder::xf(0);
+        for (int id = 1; id <= 65535; ++id)
+            xls.globals += XlsBuilder::xf(id);
+        const QStringList fields = QString::fromUtf8(Address).split(QLatin1Char('|'));
+        for (int column = 0; column < fields.size(); ++column) {
+            bool number = false;
+            const double value = fields[column].toDouble(&number);
+            if (number)
+                xls.sheet += XlsBuilder::number(0, column, value);
+            else if (!fields[column].isEmpty())
+                xls.sheet += XlsBuilder::label(0, column, fields[column]);
+        }
+        return xls.bytes();
     };
     const QByteArray oneStyle = R"(</numFmts><cellXfs><xf numFmtId="0"/><xf numFmtId="164"/></cellXfs></styleSheet>)";
     const auto withWorkbook = [&](const QByteArray& head, const QByteArray& piece, qint64 times,
@@ -357,6 +383,7 @@ QList<LargeWorkbook> LargeWorkbook::all()
          Outcome::Imported},
         {"65,535 styles of one 255-character format", manyFormats(true), Outcome::Imported},
         {"65,535 styles of 255-character formats, each its own", manyFormats(false), Outcome::TooLarge},
+        {"65,535 number formats of 255 characters, each its own, as an .xls", {}, Outcome::TooLarge, manyFormatsXls()},
         {"a format code of 60 MB", styled([&](ZipBuilder& zip, const QString& name) {
              zip.addRepeated(name, styleSheet + R"(<numFmts><numFmt numFmtId="164" formatCode=")", mega, 60,
                              "\"/>" + oneStyle);

@@ -27,6 +27,10 @@
 #include <algorithm>
 #include <functional>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
@@ -541,6 +545,10 @@ double peakGrowthMB(const std::function<void()>& fn)
                 return line.mid(qstrlen(field)).trimmed().split(' ').first().toDouble() / 1024.0;
         return -1.0;
     };
+#if defined(__GLIBC__)
+    // Memory freed before, which the allocator keeps and fn could take again unseen, goes back first.
+    malloc_trim(0);
+#endif
     QFile peak(QStringLiteral("/proc/self/clear_refs"));
     const bool reset = peak.open(QIODevice::WriteOnly) && peak.write("5") == 1; // peak := now
     peak.close();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestWorkbook.h"
+#include "XlsBuilder.h"
 #include "ZipBuilder.h"
 
 #include "workbook/SheetReader.h"
@@ -97,6 +98,32 @@ TEST_F(SheetReaderTest, OldBinaryWorkbookOpensOnItsActiveSheet)
     EXPECT_EQ(sheet->cellText(1, 1), QStringLiteral("单位"));
     EXPECT_EQ(sheet->cellText(2, 1), QStringLiteral("北京大学"));
     EXPECT_EQ(sheet->rowCount(), 2);
+}
+
+TEST_F(SheetReaderTest, OldBinaryWorkbookReadFromItsSectorsInChainOrder)
+{
+    // Records of every length cross the sectors of a 400 KB stream, read from the file in runs of
+    // adjacent sectors; scattered, the chain starts in the middle of the file and jumps back.
+    const auto text = [](int row) { return QStringLiteral("第%1行").arg(row) + QString(row % 37, QLatin1Char('x')); };
+    XlsBuilder xls;
+    for (int r = 0; r < 5000; ++r)
+        xls.sheet += XlsBuilder::label(r, 0, text(r + 1)) + XlsBuilder::number(r, 1, r + 1);
+    for (const bool scattered : {false, true}) {
+        SCOPED_TRACE(scattered ? "scattered" : "in order");
+        xls.scattered = scattered;
+        const QString file = path(QStringLiteral("sectors.xls"));
+        QFile f(file);
+        const QByteArray bytes = xls.bytes();
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size());
+        f.close();
+        const auto sheet = open(file);
+        ASSERT_TRUE(sheet) << error.toStdString();
+        ASSERT_EQ(sheet->rowCount(), 5000);
+        int wrong = 0;
+        for (int r = 1; r <= 5000; ++r)
+            wrong += sheet->cellText(r, 1) != text(r) || sheet->cellText(r, 2) != QString::number(r);
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(SheetReaderTest, FilesThatAreNoWorkbookAreRefusedWithAMessage)

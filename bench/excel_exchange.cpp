@@ -269,7 +269,7 @@ int goals(const QString& self)
         const auto back = fastest.value(backName), inOrder = fastest.value(inOrderName);
         const bool ok = back.first <= 1.2 * inOrder.first && back.second <= 1.2 * inOrder.second;
         all = all && ok;
-        std::printf("%-56s %7.2f x time %6.2f x peak  %s\n", "a row going back below the blank row, to none",
+        std::printf("%-66s %7.2f x time %6.2f x peak  %s\n", "a row going back below the blank row, to none",
                     back.first / inOrder.first, back.second / inOrder.second, ok ? "PASS" : "FAIL");
     }
     std::printf("%s\n", all ? "PASS (all goals)" : "FAIL");

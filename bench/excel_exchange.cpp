@@ -17,7 +17,7 @@
 //   address read under 3 s, in 200 MB, those refused for memory in 250 MB (the budget of
 //   190 MB and the program), and never more than 0.2 s without a progress call while the
 //   sheet is read; 1,048,573 rows below a blank row with a row going back at the end within
-//   20 % of the time and peak of the same sheet without it (the fastest of three imports of each)
+//   20 % of the time and peak of the same sheet without it (the fastest of five imports of each)
 // Each row also gives that longest pause, from a second reading of the file as the import asks
 // for it, after the import.
 //
@@ -236,26 +236,20 @@ int goals(const QString& self)
                                  : damaged,
                       0.2});
     }
-    // A row going back below the first blank row costs no more than the scan to the end: the
-    // sheet with it within 20 % of the sheet without it (the fastest of three imports each).
-    const QString backName = QStringLiteral("1,048,573 rows below a blank row, then a row going back");
-    const QString inOrderName = QStringLiteral("1,048,573 rows below a blank row");
-    QMap<QString, QPair<double, double>> fastest; // name -> seconds, MB
+    const auto run = [&](const QString& file) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(self, {QStringLiteral("import"), file});
+        p.waitForFinished(-1);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    };
     bool all = true;
+    QMap<QString, QString> files; // name -> file
     for (const Case& c : cases) {
-        const int runs = c.name == backName || c.name == inOrderName ? 3 : 1;
-        QStringList out;
-        double seconds = 1e9, mb = 1e9;
-        for (int run = 0; run < runs; ++run) {
-            QProcess p;
-            p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p.start(self, {QStringLiteral("import"), c.file});
-            p.waitForFinished(-1);
-            out = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-            seconds = std::min(seconds, out.value(0).toDouble());
-            mb = std::min(mb, out.value(1).toDouble());
-        }
-        fastest[c.name] = {seconds, mb};
+        files[c.name] = c.file;
+        const QStringList out = run(c.file);
+        const double seconds = out.value(0).toDouble();
+        const double mb = out.value(1).toDouble();
         const qint64 rows = out.value(2).toLongLong();
         const double pause = out.value(3).toDouble();
         const QString said = out.mid(4).join(QLatin1Char(' '));
@@ -265,12 +259,23 @@ int goals(const QString& self)
         std::printf("%-66s %7.3f s %6.0f MB peak %8lld rows %6.3f s pause  %s  [%s]\n", qPrintable(c.name), seconds, mb,
                     static_cast<long long>(rows), pause, ok ? "PASS" : "FAIL", qPrintable(said.left(40)));
     }
-    if (fastest.contains(backName) && fastest.contains(inOrderName)) {
-        const auto back = fastest.value(backName), inOrder = fastest.value(inOrderName);
-        const bool ok = back.first <= 1.2 * inOrder.first && back.second <= 1.2 * inOrder.second;
+    // A row going back below the first blank row costs no more than the scan to the end: the
+    // sheet with it within 20 % of the sheet without it, the fastest of five imports each, taken
+    // in turns so that the load of the machine falls on both alike.
+    const QString back = files.value(QStringLiteral("1,048,573 rows below a blank row, then a row going back"));
+    const QString inOrder = files.value(QStringLiteral("1,048,573 rows below a blank row"));
+    if (!back.isEmpty() && !inOrder.isEmpty()) {
+        double best[2][2] = {{1e9, 1e9}, {1e9, 1e9}}; // back, in order: seconds, MB
+        for (int round = 0; round < 5; ++round)
+            for (int k = 0; k < 2; ++k) {
+                const QStringList out = run(k == 0 ? back : inOrder);
+                best[k][0] = std::min(best[k][0], out.value(0).toDouble());
+                best[k][1] = std::min(best[k][1], out.value(1).toDouble());
+            }
+        const bool ok = best[0][0] <= 1.2 * best[1][0] && best[0][1] <= 1.2 * best[1][1];
         all = all && ok;
         std::printf("%-66s %7.2f x time %6.2f x peak  %s\n", "a row going back below the blank row, to none",
-                    back.first / inOrder.first, back.second / inOrder.second, ok ? "PASS" : "FAIL");
+                    best[0][0] / best[1][0], best[0][1] / best[1][1], ok ? "PASS" : "FAIL");
     }
     std::printf("%s\n", all ? "PASS (all goals)" : "FAIL");
     return all ? 0 : 1;

@@ -6,6 +6,8 @@
 #include "XmlScanner.h"
 #include "ZipArchive.h"
 
+#include "platform/StreamDecoder.h"
+
 #include <QDateTime>
 #include <QDir>
 
@@ -320,11 +322,13 @@ private:
         return m_formats.finish([this] { return report(m_done); }) ? SheetOpen::Read : cancelled();
     }
 
-    // Streams the XML of part through handle, which may end the reading early.
+    // Streams the XML of part through handle, which may end the reading early. A part in another
+    // encoding than UTF-8 reaches the scanner as UTF-8.
     template <typename Handler>
     SheetOpen parse(const QString& part, qint64 limit, Handler handle)
     {
         XmlScanner x;
+        StreamDecoder decoder;
         Step step = Step::Go;
         bool ended = false;
         qint64 tail = 0;
@@ -355,7 +359,13 @@ private:
                 }
                 if (ended)
                     return true;
-                x.feed(p, n);
+                if (!decoder.feed(p, n)) {
+                    step = undecodable(part, decoder);
+                    return false;
+                }
+                const std::string_view utf8 = decoder.output();
+                if (!utf8.empty())
+                    x.feed(utf8.data(), static_cast<qsizetype>(utf8.size()));
                 return drain() || step == Step::Done;
             },
             &m_why, [&](qint64 consumed) { return report(before + consumed); });
@@ -369,6 +379,12 @@ private:
         if (r != ZipArchive::Result::Ok)
             return SheetOpen::Damaged;
         if (!ended) {
+            if (!decoder.finish()) {
+                undecodable(part, decoder);
+                return SheetOpen::Damaged;
+            }
+            if (const std::string_view utf8 = decoder.output(); !utf8.empty())
+                x.feed(utf8.data(), static_cast<qsizetype>(utf8.size()));
             x.finish();
             drain();
             if (step == Step::Fail)
@@ -381,6 +397,12 @@ private:
             }
         }
         return SheetOpen::Read;
+    }
+
+    // A part whose encoding is unknown, or whose bytes are not valid in it.
+    Step undecodable(const QString& part, const StreamDecoder& decoder)
+    {
+        return fail(QStringLiteral("%1: %2").arg(part, decoder.error()));
     }
 
     Step fail(const QString& why)

@@ -4,6 +4,7 @@
 #include "XlsBuilder.h"
 #include "ZipBuilder.h"
 
+#include "platform/AnsiCodec.h"
 #include "workbook/SheetReader.h"
 
 #include <QElapsedTimer>
@@ -339,6 +340,152 @@ TEST_F(SheetReaderTest, OldBinaryNumbersReadAsTheirStylesShowThem)
         for (const auto& c : cells)
             EXPECT_EQ(sheet->cellText(1, c.column).toStdString(), std::string(c.text)) << "column " << c.column;
     }
+}
+
+// A part is read in the encoding its byte-order mark or XML declaration tells, whichever part it
+// is; an encoding not known, bytes not valid in it or a part cut inside a character leave the
+// workbook damaged, with the cause in the log, never a cell read as something else.
+TEST_F(SheetReaderTest, XlsxPartsInOtherEncodingsReadAsWritten)
+{
+    const QByteArray type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    // The workbook part's name and the sheet's relationship are not ASCII, so that the
+    // relationships and the workbook must be read in their encoding as well.
+    const QString book = QStringLiteral("xl/工作簿§.xml"), bookRels = QStringLiteral("xl/_rels/工作簿§.xml.rels"),
+                  styles = QStringLiteral("xl/styles.xml"), strings = QStringLiteral("xl/sharedStrings.xml"),
+                  sheet = QStringLiteral("xl/worksheets/sheet1.xml"), rels = QStringLiteral("_rels/.rels");
+    const std::map<QString, QByteArray> parts = {
+        {rels, R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+               R"(<Relationship Id="rId1" Type=")"
+                   + type + R"(officeDocument" Target="xl/工作簿§.xml"/></Relationships>)"},
+        {book, R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+               R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+               R"(<sheets><sheet name="地址" sheetId="1" r:id="rId§表"/></sheets></workbook>)"},
+        {bookRels, R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                   R"(<Relationship Id="rId§表" Type=")"
+                       + type + R"(worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type=")" + type
+                       + R"(sharedStrings" Target="sharedStrings.xml"/><Relationship Id="rId3" Type=")" + type
+                       + R"(styles" Target="styles.xml"/></Relationships>)"},
+        {styles, R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><numFmts>)"
+                 R"(<numFmt numFmtId="164" formatCode="yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;"/>)"
+                 R"(<numFmt numFmtId="165" formatCode="&quot;§&quot;000000"/></numFmts>)"
+                 R"(<cellXfs><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="165"/></cellXfs></styleSheet>)"},
+        {strings,
+         R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>北京</t></si></sst>)"},
+        {sheet, R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+                R"(<row r="1"><c r="A1" s="1" t="d"><v>2024-03-05T00:00:00</v></c><c r="B1" s="2"><v>30001</v></c>)"
+                R"(<c r="C1" t="s"><v>0</v></c><c r="D1" t="inlineStr"><is><t>海淀区§</t></is></c></row>)"
+                R"(</sheetData></worksheet>)"},
+    };
+    const QStringList shown = {"2024年3月5日", "§030001", "北京", "海淀区§"};
+    // xml behind a declaration naming encoding, as the encoding writes it, what it lacks as
+    // character references; UTF-16 with its byte-order mark unless "UTF-16LE, no mark".
+    const auto encoded = [](const QByteArray& xml, const char* encoding) {
+        const QString text = QString::fromUtf8(xml), name = QString::fromLatin1(encoding);
+        if (name.startsWith(QLatin1StringView("UTF-16"))) {
+            const bool big = name.startsWith(QLatin1StringView("UTF-16BE"));
+            const QString all = (name.endsWith(QLatin1StringView("no mark")) ? QString() : QString(QChar(0xFEFF)))
+                                + QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + text;
+            QByteArray out;
+            for (QChar c : all) {
+                const char hi = static_cast<char>(c.unicode() >> 8), lo = static_cast<char>(c.unicode() & 0xFF);
+                out.append(big ? hi : lo).append(big ? lo : hi);
+            }
+            return out;
+        }
+        QByteArray out = "<?xml version=\"1.0\" encoding=\"" + QByteArray(encoding) + "\" standalone=\"yes\"?>\r\n";
+        for (QChar c : text) {
+            QByteArray b;
+            if (c.unicode() < 0x80 || name == QLatin1StringView("UTF-8"))
+                b = QString(c).toUtf8();
+            else if (name == QLatin1StringView("GB2312"))
+                b = AnsiCodec::fromUnicode(QString(c)); // "?" for what it lacks
+            else if (c.unicode() < 0x100)
+                b = QByteArray(1, static_cast<char>(c.unicode())); // ISO-8859-1, windows-1252
+            out += b.isEmpty() || b == "?" ? "&#x" + QByteArray::number(c.unicode(), 16) + ";" : b;
+        }
+        return out;
+    };
+    // The workbook with the given parts' bytes, the others in UTF-8.
+    const auto workbook = [&](const std::map<QString, QByteArray>& bytes, bool deflate = true) {
+        ZipBuilder zip;
+        for (const auto& [name, xml] : parts) {
+            const auto it = bytes.find(name);
+            zip.add(name, it != bytes.end() ? it->second : encoded(xml, "UTF-8"), deflate);
+        }
+        const QString file = path(QStringLiteral("encoded.xlsx"));
+        EXPECT_TRUE(zip.write(file));
+        return file;
+    };
+
+    const struct {
+        QString part;
+        const char* encoding;
+    } cases[] = {
+        {styles, "GB2312"},     {styles, "ISO-8859-1"}, {strings, "GB2312"},
+        {sheet, "UTF-16LE"},    {sheet, "UTF-16BE"},    {sheet, "UTF-16LE, no mark"},
+        {sheet, "GB2312"},      {book, "UTF-16LE"},     {book, "windows-1252"},
+        {bookRels, "UTF-16BE"}, {bookRels, "GB2312"},   {rels, "UTF-16LE"},
+        {rels, "ISO-8859-1"},   {rels, "UTF-8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part.toStdString() + " in " + c.encoding);
+        const auto opened = open(workbook({{c.part, encoded(parts.at(c.part), c.encoding)}}));
+        ASSERT_TRUE(opened) << error.toStdString();
+        QStringList row;
+        for (int column = 1; column <= shown.size(); ++column)
+            row << opened->cellText(1, column);
+        EXPECT_EQ(row, shown);
+    }
+
+    // A GB2312 character cut between the 64 kB pieces the zip is read in: the second string's
+    // characters begin an odd number of bytes before the first piece ends.
+    const QByteArray half = QByteArray("北京").repeated(16000);
+    QByteArray pad, large;
+    for (const char* x : {"", "x"}) {
+        pad = x;
+        large = encoded("<sst><si><t>" + pad + half + "</t></si><si><t>" + half + "</t></si></sst>", "GB2312");
+        if ((65536 - (large.lastIndexOf("<si><t>") + 7)) % 2 == 1)
+            break;
+    }
+    const qsizetype second = large.lastIndexOf("<si><t>") + 7;
+    ASSERT_TRUE(second < 65535 && (65535 - second) % 2 == 0);
+    const auto cut = open(workbook(
+        {{strings, large},
+         {sheet, encoded(R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>)"
+                         R"(</row></sheetData></worksheet>)",
+                         "UTF-8")}},
+        false));
+    ASSERT_TRUE(cut) << error.toStdString();
+    EXPECT_TRUE(cut->cellText(1, 1) == QString::fromUtf8(pad + half));
+    EXPECT_TRUE(cut->cellText(1, 2) == QString::fromUtf8(half));
+
+    static QString logged;
+    logged.clear();
+    const QtMessageHandler before = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& m) { logged += m + '\n'; });
+    const struct {
+        QString part;
+        QByteArray bytes;
+        const char* cause;
+    } refused[] = {
+        {styles, encoded(parts.at(styles), "x-no-such-code"), "encoding x-no-such-code not known"},
+        {strings, encoded(parts.at(strings), "GB2312").replace("\xB1\xB1", "\xB1\xFF"), "not valid GB2312"},
+        {sheet, encoded(parts.at(sheet), "GB2312").replace("\xA1\xEC<", "\xA1<"), "not valid GB2312"},
+        {book, encoded(parts.at(book), "windows-1252").replace("\xA7", "\x81"), "not valid windows-1252"},
+        {bookRels, encoded(parts.at(bookRels), "UTF-16BE").chopped(1), "ends inside a UTF-16BE character"},
+        {rels, "<?xml version=\"1.0\"" + QByteArray(2000, ' ') + "?>" + parts.at(rels), "declaration not closed"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.part.toStdString() + ": " + c.cause);
+        logged.clear();
+        SheetOpen why = SheetOpen::Read;
+        EXPECT_FALSE(SheetReader::open(workbook({{c.part, c.bytes}}), SheetRequest(), &error, &why));
+        EXPECT_EQ(why, SheetOpen::Damaged);
+        EXPECT_TRUE(error.contains(QStringLiteral("无法读取Excel工作簿"))) << error.toStdString();
+        EXPECT_TRUE(logged.contains(c.part + QStringLiteral(": ")) && logged.contains(QString::fromLatin1(c.cause)))
+            << logged.toStdString();
+    }
+    qInstallMessageHandler(before);
 }
 
 TEST_F(SheetReaderTest, HostileXlsxIsRefusedQuicklyAsDamaged)

@@ -136,9 +136,11 @@ public:
             m_filled.assign(MaxRow + 1, false);
         }
         const qint64 sheetFrom = m_done;
-        SheetOpen r = parse(sheet, XlsxSheetReader::PartLimit,
-                            [this](XmlScanner& x, XmlScanner::Token t) { return cell(x, t); });
-        if (r != SheetOpen::Read)
+        const auto readSheet = [&] {
+            return parse(sheet, XlsxSheetReader::PartLimit,
+                         [this](XmlScanner& x, XmlScanner::Token t) { return cell(x, t); });
+        };
+        if (SheetOpen r = readSheet(); r != SheetOpen::Read)
             return r;
         if (const int stop = m_grid.stopRow(); stop > 0 && m_filled[size_t(stop)]) {
             // A row written after a later one filled the row the reading stopped at: the sheet
@@ -154,9 +156,7 @@ public:
             m_permille = 0;
             m_row = m_column = 0;
             m_skipping = false;
-            r = parse(sheet, XlsxSheetReader::PartLimit,
-                      [this](XmlScanner& x, XmlScanner::Token t) { return cell(x, t); });
-            if (r != SheetOpen::Read)
+            if (SheetOpen r = readSheet(); r != SheetOpen::Read)
                 return r;
         }
         return m_grid.finish([this] { return report(m_done); }) ? SheetOpen::Read : cancelled();
@@ -466,8 +466,8 @@ private:
                     return fail(QStringLiteral("row number %1").arg(row));
                 m_row = row;
                 m_column = 0;
-                // Past the request's stop row the rest is only looked through for a row that
-                // goes back.
+                // Past the request's stop row the rest is only looked through: for cells of the
+                // rows before it, and for what fills the stop columns of each row.
                 if (!m_skipping && !m_grid.rowsBefore(row))
                     m_skipping = true;
             } else if (m_inCell && (m_keep || m_look)) {
@@ -579,13 +579,18 @@ private:
         return Step::Go;
     }
 
-    // Keeps a cell's text, or notes whether it fills its row's stop columns.
+    // Notes whether a cell's text fills its row's stop columns.
+    void note(QStringView text)
+    {
+        if (m_look && !text.trimmed().isEmpty())
+            m_filled[size_t(m_row)] = true;
+    }
+    // Keeps a cell's text where it is kept, and notes it.
     void setText(const QString& text)
     {
         if (m_keep)
             m_grid.setText(m_row, m_column, text);
-        if (m_look && !QStringView(text).trimmed().isEmpty())
-            m_filled[size_t(m_row)] = true;
+        note(text);
     }
 
     Step endCell()
@@ -611,8 +616,7 @@ private:
             const TextPool::Ref text = m_strings[static_cast<size_t>(index)];
             if (m_keep)
                 m_grid.setShared(m_row, m_column, text);
-            if (m_look && !m_grid.shared(text).trimmed().isEmpty())
-                m_filled[size_t(m_row)] = true;
+            note(m_grid.shared(text));
             break;
         }
         case Type::Number: {
